@@ -1,0 +1,16 @@
+/// Look-at target: aims the item's forward axis at another scene item.
+#ifndef TAVENCAM_ENGINE_LOOK_AT_H
+#define TAVENCAM_ENGINE_LOOK_AT_H
+
+#include "plugin/instance.h"
+
+namespace tavencam {
+
+/// Replaces rot (H, P, B, radians, parent space) by the rotation that points the item's
+/// forward axis (+Z at heading 0) at `target_item` at time t. Leaves rot unchanged
+/// without the item service, without a target, or when item and target coincide.
+void aim_at_target(const MotionInstance &inst, double rot[3], double t);
+
+} // namespace tavencam
+
+#endif

@@ -1,0 +1,20 @@
+/// Shared one-dimensional gradient noise and the locomotion intensity.
+#ifndef TAVENCAM_ENGINE_NOISE_H
+#define TAVENCAM_ENGINE_NOISE_H
+
+namespace tavencam {
+
+/// Gradient noise of x, 0 at every integer, strictly between -0.5 and 0.5.
+double gradient_noise(double x);
+
+/// gradient_noise(seed * 137.31 + x).
+double seeded_noise(double x, double seed);
+
+/// Locomotion intensity L in 0..1 from the speed (scene units per second): 0 at rest,
+/// 0.5 at the walking speed, 1 at the running speed and above. A run speed not above the
+/// walk speed is taken as walk + 0.1.
+double locomotion(double speed, double speed_walk, double speed_run);
+
+} // namespace tavencam
+
+#endif

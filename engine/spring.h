@@ -1,0 +1,21 @@
+/// Spring follow-through: position and rotation springs kicked by changes of velocity.
+#ifndef TAVENCAM_ENGINE_SPRING_H
+#define TAVENCAM_ENGINE_SPRING_H
+
+#include "plugin/channels.h"
+
+namespace tavencam {
+
+/// Kicks and steps the position and rotation springs by dt (seconds) and adds their
+/// displacements to pos (scene units) and rot (radians). Reads the curve switches and
+/// curves from the instance, the weights, stiffnesses and dampings from the sample.
+void spring_stage(const MotionInstance &inst, double pos[3], double rot[3], double dt,
+                  const ParamSample &sample, MotionState &state);
+
+/// Advances x'' + 2 zeta omega x' + omega^2 x = 0 exactly by dt, in place on x and v.
+/// omega in radians per second; dt in seconds (nothing changes for dt <= 0).
+void spring_step(double &x, double &v, double omega, double zeta, double dt);
+
+} // namespace tavencam
+
+#endif

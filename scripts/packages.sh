@@ -1,0 +1,27 @@
+# Debian packages the project needs, by purpose. Sourced by the set-up scripts.
+# Building the module, the host and the command line:
+BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
+# Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes):
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind"
+
+# Installs the packages of the list that are missing. As root it installs them; otherwise
+# it prints the command to run and fails.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing Debian packages. Run:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        return 1
+    fi
+}
