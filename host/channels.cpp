@@ -105,6 +105,9 @@ bool parse_numbers(const char *text, double *values, int count) {
 
 } // namespace
 
+LWEnvelopeFuncs ChannelService::envelope_funcs_{};
+LWVParmFuncs ChannelService::vparm_funcs_{};
+
 bool CreationFailures::next_fails() {
     ++attempts_;
     bool fail = false;

@@ -84,9 +84,10 @@ public:
     Diagnostics &diagnostics() { return diagnostics_; }
 
     // --- scene settings ------------------------------------------------------------
-    LWSceneInfo &scene_info() { return scene_info_; }
+    /// This host's scene settings (the record "LW Scene Info 11" shows while it is current).
+    const LWSceneInfo &scene_info() const { return scene_info_; }
     /// Frames per second as the scene info reports it (any value, tests use 0 and less).
-    void set_frame_rate(double fps) { scene_info_.framesPerSecond = fps; }
+    void set_frame_rate(double fps);
     double frame_rate() const { return scene_info_.framesPerSecond; }
     void set_frame_range(int start, int end);
     /// Seconds of a frame at the scene's rate (frame / fps; 0 when the rate is not positive).
@@ -178,6 +179,10 @@ private:
     Scene scene_;
     MessageService messages_;
     LWSceneInfo scene_info_{};
+    /// The record handed out as "LW Scene Info 11": process-wide, because a module keeps
+    /// the pointer for its whole life; it shows the current host's settings.
+    static LWSceneInfo shared_scene_info_;
+    void publish_scene_info();
     std::optional<std::string> content_dir_;
     std::unique_ptr<ModuleFile> module_;
     std::vector<std::unique_ptr<MotionModifier>> modifiers_;
