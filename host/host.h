@@ -3,10 +3,12 @@
 ///
 /// A global lookup function has no context pointer, so the host is process-wide: the
 /// most recently constructed `Host` is current, and the lookup and every service record
-/// reach it through `Host::current()`. The host serves "LW Item Info 8" (the scene),
-/// "LW Scene Info 11" (frame rate and range), "Animation Envelopes 3" and "LWVParmFuncs 3"
-/// (channels), "Info Messages 3", "Directory Info" and "Instance Update"; other parts of
-/// the host register further globals (the panel toolkit: "LWXPanel 2") with
+/// reach it through `Host::current()`. The service records themselves are process-wide
+/// (a module caches them for its whole life, possibly across hosts) and forward to the
+/// current host; "LW Scene Info 11" shows the current host's settings. The host serves "LW Item
+/// Info 8" (the scene), "LW Scene Info 11" (frame rate and range), "Animation Envelopes 3" and
+/// "LWVParmFuncs 3" (channels), "Info Messages 3", "Directory Info" and "Instance Update"; other
+/// parts of the host register further globals (the panel toolkit: "LWXPanel 2") with
 /// `globals().provide`.
 ///
 /// Motion modifiers: `attach_motion` activates the module's "ItemMotionHandler" server
