@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
 # module file that is not a module (which must leave no output behind).
-# Arguments: the tavencam binary, a scratch directory, a text file that is not a module.
+# Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
+# and optionally the platform's path separator (default /), which joins the paths the
+# command prints.
 set -euo pipefail
 tavencam="$1"
 scratch="$2"
 not_a_module="$3"
+sep="${4:-/}"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -31,7 +34,7 @@ echo "$out" | grep -q "$not_a_module: not a loadable module" || fail "module ref
 [ ! -e "$scratch/bad" ] || fail "a refused demo left output behind"
 
 out="$("$tavencam" demo --out "$scratch/demo")"
-echo "$out" | grep -q "$scratch/demo/motion.csv" || fail "demo does not say where it wrote: $out"
+echo "$out" | grep -qF "$scratch/demo${sep}motion.csv" || fail "demo does not say where it wrote: $out"
 csv="$scratch/demo/motion.csv"
 [ "$(head -1 "$csv")" = "frame,time,pos_x,pos_y,pos_z,rot_h,rot_p,rot_b,off_x,off_y,off_z,off_h,off_p,off_b" ] ||
     fail "CSV header"

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAVENCAM_COUNT_ALLOCATIONS 0
@@ -92,10 +95,19 @@ void free(void *p) {
 #define TC_RAW_ALLOC(size)       __libc_malloc(size)
 #define TC_RAW_ALIGNED(al, size) __libc_memalign(al, size)
 #define TC_RAW_FREE(p)           __libc_free(p)
+#elif defined(_WIN32)
+// The Windows C library has no aligned_alloc; its aligned blocks need their own free.
+#define TC_RAW_ALLOC(size)       std::malloc(size)
+#define TC_RAW_ALIGNED(al, size) _aligned_malloc(size, al)
+#define TC_RAW_FREE(p)           std::free(p)
+#define TC_RAW_ALIGNED_FREE(p)   _aligned_free(p)
 #else
 #define TC_RAW_ALLOC(size)       std::malloc(size)
 #define TC_RAW_ALIGNED(al, size) std::aligned_alloc(al, ((size) + (al)-1) / (al) * (al))
 #define TC_RAW_FREE(p)           std::free(p)
+#endif
+#ifndef TC_RAW_ALIGNED_FREE
+#define TC_RAW_ALIGNED_FREE(p) TC_RAW_FREE(p)
 #endif
 
 namespace {
@@ -163,22 +175,22 @@ void operator delete[](void *p, const std::nothrow_t &) noexcept {
     TC_RAW_FREE(p);
 }
 void operator delete(void *p, std::align_val_t) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 void operator delete[](void *p, std::align_val_t) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 void operator delete[](void *p, std::size_t, std::align_val_t) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept {
-    TC_RAW_FREE(p);
+    TC_RAW_ALIGNED_FREE(p);
 }
 
 #endif

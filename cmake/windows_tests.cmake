@@ -1,0 +1,91 @@
+# Tests in the Windows cross build.
+#
+# GoogleTest is built from Debian's source package with the cross compiler. Windows
+# executables can't be run at build time, so tests are not discovered: by default every
+# test folder is compiled into an object library and all of them are linked into one
+# executable, test_windows.exe (Wine's first start takes seconds; one process pays it
+# once). With TAVENCAM_WINDOWS_COMBINED_TESTS=OFF each folder keeps its own executable.
+# Each executable is registered with add_test; ctest runs it through
+# CMAKE_CROSSCOMPILING_EMULATOR (wine) when that is set.
+option(TAVENCAM_WINDOWS_COMBINED_TESTS "Link all test folders into one test_windows executable" ON)
+
+set(TAVENCAM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build with the cross compiler")
+if(NOT EXISTS ${TAVENCAM_GTEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${TAVENCAM_GTEST_SOURCE} (Debian package googletest)")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${TAVENCAM_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(lib gtest gtest_main gmock gmock_main)
+  # Their headers are third-party code: keep our warnings out of them.
+  get_target_property(dirs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+  set_target_properties(${lib} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${dirs}")
+  if(NOT TARGET GTest::${lib})
+    add_library(GTest::${lib} ALIAS ${lib})
+  endif()
+endforeach()
+
+# Test sources and folders that can't run on Windows: they read ELF files or need a
+# picture library (libpng, FreeType), which the Windows build doesn't have. Paths are
+# relative to tests/.
+set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
+  plugin/exports_test.cpp   # reads the ELF symbol table; tests/windows checks the DLL's exports
+)
+set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
+)
+
+# The command's own test runs the Windows tavencam.exe through the emulator, by a small
+# wrapper, and expects Windows paths to be joined with a backslash.
+set(TAVENCAM_COMMAND_UNDER_TEST ${CMAKE_BINARY_DIR}/bin/tavencam-command.sh)
+set(TAVENCAM_PATH_SEPARATOR "\\")
+file(GENERATE OUTPUT ${TAVENCAM_COMMAND_UNDER_TEST}
+     CONTENT "#!/bin/sh\nexec ${CMAKE_CROSSCOMPILING_EMULATOR} \"$<TARGET_FILE:tavencam>\" \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Same contract as the native tavencam_add_test: an executable test target `name` built
+# from the given sources, with the shared support library, the module and the host.
+# In the combined build `name` is an object library that test_windows links; folder
+# CMakeLists.txt files can still add definitions and dependencies to it.
+function(tavencam_add_test name)
+  set(srcs)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
+    if(NOT rel IN_LIST TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES)
+      list(APPEND srcs ${src})
+    endif()
+  endforeach()
+  if(NOT srcs)
+    add_custom_target(${name})  # keeps folder files that refer to the target working
+    return()
+  endif()
+  if(TAVENCAM_WINDOWS_COMBINED_TESTS)
+    add_library(${name} OBJECT ${srcs})
+    target_link_libraries(${name} PRIVATE tavencam_test_support GTest::gtest)
+    set_property(GLOBAL APPEND PROPERTY TAVENCAM_WINDOWS_TEST_PARTS ${name})
+  else()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE tavencam_test_support tavencam_module tavencam_host GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    TAVENCAM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVENCAM_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  add_dependencies(${name} tavencam_so)
+  tavencam_warnings(${name})
+endfunction()
+
+# Called after every folder has been added.
+function(tavencam_finish_windows_tests)
+  get_property(parts GLOBAL PROPERTY TAVENCAM_WINDOWS_TEST_PARTS)
+  if(NOT TAVENCAM_WINDOWS_COMBINED_TESTS OR NOT parts)
+    return()
+  endif()
+  set(objects)
+  foreach(part ${parts})
+    list(APPEND objects $<TARGET_OBJECTS:${part}>)
+  endforeach()
+  add_executable(test_windows ${objects})
+  target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module tavencam_host GTest::gtest_main)
+  add_dependencies(test_windows ${parts})
+  add_test(NAME test_windows COMMAND test_windows)
+endfunction()
