@@ -5,8 +5,12 @@
 #include "panel/panel_tables.h"
 #include "plugin/channels.h"
 #include "plugin/globals.h"
+#include "plugin/target.h"
 #include "presets/builtin_presets.h"
+#if __has_include("presets/user_presets.h")
 #include "presets/user_presets.h"
+#define TC_HAVE_USER_PRESETS 1
+#endif
 
 namespace tavencam {
 
@@ -97,6 +101,7 @@ const char *builtin_preset_popup_name(void *, int index) {
 int rig_type_popup_count(void *) { return 4; }
 const char *rig_type_popup_name(void *, int index) { return name_at(kRigTypeNames, index); }
 
+#ifdef TC_HAVE_USER_PRESETS
 int user_preset_popup_count(void *) {
     rescan_user_presets();
     const int count = user_preset_count();
@@ -107,6 +112,10 @@ const char *user_preset_popup_name(void *, int index) {
     if (user_preset_count() <= 0) return kNoUserPresets;
     return user_preset_name(index);
 }
+#else
+int user_preset_popup_count(void *) { return 1; }
+const char *user_preset_popup_name(void *, int) { return kNoUserPresets; }
+#endif
 
 int target_popup_count(void *) { return 1 + target_item_count(); }
 
