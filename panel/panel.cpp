@@ -6,6 +6,8 @@
 #include "plugin/channels.h"
 #include "plugin/globals.h"
 
+#include <initializer_list>
+
 namespace tavencam {
 
 LWXPanelID build_settings_panel(GlobalFunc *lookup, MotionInstance *inst) {
