@@ -126,9 +126,12 @@ bool parse_panel_options(const std::vector<std::string> &args, PanelOptions &out
                 error = "option " + name + " needs a non-empty value";
                 return false;
             }
-            if (name == "--png") out.png_dir = value;
-            else if (name == "--content") out.content_dir = value;
-            else out.module.values["--module"] = value;
+            if (name == "--png")
+                out.png_dir = value;
+            else if (name == "--content")
+                out.content_dir = value;
+            else
+                out.module.values["--module"] = value;
         } else if (name.rfind("-", 0) == 0) {
             error = "unknown option '" + name + "'";
             return false;
@@ -147,13 +150,19 @@ const Command &panel_command() {
 }
 
 // Runs one step; false with a message when the panel refuses it.
-bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel,
-              const Step &step, std::string &error) {
+bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel, const Step &step,
+              std::string &error) {
     host::PanelOutcome outcome;
     switch (step.kind) {
-    case Step::Kind::answer: host.messages().answer_text(step.value); return true;
-    case Step::Kind::yes: host.messages().answer_yes(); return true;
-    case Step::Kind::no: host.messages().answer_no(); return true;
+    case Step::Kind::answer:
+        host.messages().answer_text(step.value);
+        return true;
+    case Step::Kind::yes:
+        host.messages().answer_yes();
+        return true;
+    case Step::Kind::no:
+        host.messages().answer_no();
+        return true;
     case Step::Kind::time: {
         double seconds = 0.0;
         parse_seconds(step.value, seconds);
@@ -161,9 +170,15 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
         std::cout << "time " << seconds << " s\n";
         return true;
     }
-    case Step::Kind::set: outcome = toolkit.set_value(panel, step.control, step.value); break;
-    case Step::Kind::choose: outcome = toolkit.choose(panel, step.control, step.value); break;
-    case Step::Kind::press: outcome = toolkit.press(panel, step.control); break;
+    case Step::Kind::set:
+        outcome = toolkit.set_value(panel, step.control, step.value);
+        break;
+    case Step::Kind::choose:
+        outcome = toolkit.choose(panel, step.control, step.value);
+        break;
+    case Step::Kind::press:
+        outcome = toolkit.press(panel, step.control);
+        break;
     }
     if (!outcome.ok) {
         error = outcome.error;
@@ -250,9 +265,9 @@ int run_panel(const std::vector<std::string> &args) {
             status = kExitFailure;
         }
         for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
-            const std::string path =
-                (std::filesystem::path(options.png_dir) / host::tab_picture_name(*panel, tab, "panel"))
-                    .string();
+            const std::string path = (std::filesystem::path(options.png_dir) /
+                                      host::tab_picture_name(*panel, tab, "panel"))
+                                         .string();
             if (!host::write_panel_png(toolkit, *panel, tab, path, error)) {
                 std::cerr << kName << ": " << error << "\n";
                 status = kExitFailure;

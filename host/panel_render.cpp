@@ -34,15 +34,22 @@ std::string popup_entry(const PanelControl &c, int index) {
     return name != nullptr ? name : "";
 }
 
-bool is_switch(const PanelControl &c) { return c.ctrl_class == "iBoolean"; }
-bool is_button(const PanelControl &c) { return c.ctrl_class == "vButton"; }
-bool is_popup(const PanelControl &c) { return c.pop_count != nullptr; }
+bool is_switch(const PanelControl &c) {
+    return c.ctrl_class == "iBoolean";
+}
+bool is_button(const PanelControl &c) {
+    return c.ctrl_class == "vButton";
+}
+bool is_popup(const PanelControl &c) {
+    return c.pop_count != nullptr;
+}
 
 // The value part of a control's text (without label or range).
 std::string value_text(const XPanel &panel, const PanelControl &c) {
     const ShownValue &v = panel.shown(c.id);
     switch (v.kind) {
-    case ShownValue::Kind::none: return c.datatype.empty() ? "" : "(no value)";
+    case ShownValue::Kind::none:
+        return c.datatype.empty() ? "" : "(no value)";
     case ShownValue::Kind::integer:
         if (is_switch(c)) return v.integer != 0 ? "on" : "off";
         if (is_popup(c)) {
@@ -51,10 +58,12 @@ std::string value_text(const XPanel &panel, const PanelControl &c) {
                    " of " + std::to_string(count) + ")";
         }
         return std::to_string(v.integer);
-    case ShownValue::Kind::number: return number_text(v.number);
+    case ShownValue::Kind::number:
+        return number_text(v.number);
     case ShownValue::Kind::channel:
         return number_text(v.number) + (v.keyed ? " (channel, keyed)" : " (channel, not keyed)");
-    case ShownValue::Kind::text: return "\"" + v.text + "\"";
+    case ShownValue::Kind::text:
+        return "\"" + v.text + "\"";
     }
     return "";
 }
@@ -250,10 +259,11 @@ public:
         const ShownValue &v = panel_.shown(c.id);
         int w = 0;
         if (is_button(c)) return draw_button(x, y, c.label);
-        if (is_switch(c)) return draw_switch(x, y, v.kind == ShownValue::Kind::integer && v.integer);
+        if (is_switch(c))
+            return draw_switch(x, y, v.kind == ShownValue::Kind::integer && v.integer);
         if (is_popup(c)) {
-            w = draw_popup(x, y, v.kind == ShownValue::Kind::integer ? popup_entry(c, v.integer)
-                                                                    : "");
+            w = draw_popup(x, y,
+                           v.kind == ShownValue::Kind::integer ? popup_entry(c, v.integer) : "");
         } else if (v.kind == ShownValue::Kind::text) {
             w = font_.draw(canvas_, x, y + 4, v.text, kText);
         } else if (v.kind == ShownValue::Kind::integer) {
@@ -379,8 +389,8 @@ std::string tab_picture_name(const XPanel &panel, std::size_t tab, const std::st
     return stem + "-" + std::to_string(tab + 1) + "-" + label + ".png";
 }
 
-bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab,
-                     const std::string &path, std::string &error) {
+bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const std::string &path,
+                     std::string &error) {
     const PanelModel &m = panel.model();
     const PanelGroup *group = tab < m.tabs.size() ? m.group(m.tabs[tab]) : nullptr;
     if (group == nullptr) {

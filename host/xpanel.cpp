@@ -14,7 +14,9 @@ PanelToolkit *PanelToolkit::current_ = nullptr;
 
 namespace {
 
-PanelToolkit *toolkit() { return PanelToolkit::current(); }
+PanelToolkit *toolkit() {
+    return PanelToolkit::current();
+}
 
 // --- the record's functions -----------------------------------------------------------
 void xp_destroy(LWXPanelID panel) {
@@ -66,9 +68,15 @@ std::string hex(unsigned long value) {
     return text;
 }
 
-std::uintptr_t word(LWXPanelHint hint) { return reinterpret_cast<std::uintptr_t>(hint); }
-int int_arg(LWXPanelHint hint) { return static_cast<int>(reinterpret_cast<std::intptr_t>(hint)); }
-unsigned long id_arg(LWXPanelHint hint) { return static_cast<unsigned long>(word(hint)); }
+std::uintptr_t word(LWXPanelHint hint) {
+    return reinterpret_cast<std::uintptr_t>(hint);
+}
+int int_arg(LWXPanelHint hint) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(hint));
+}
+unsigned long id_arg(LWXPanelHint hint) {
+    return static_cast<unsigned long>(word(hint));
+}
 
 bool known_tag(std::uintptr_t tag) {
     switch (tag) {
@@ -78,8 +86,10 @@ bool known_tag(std::uintptr_t tag) {
     case XPTAG_GROUP:
     case XPTAG_TABS:
     case XPTAG_RANGE:
-    case XPTAG_BUTNOTIFY: return true;
-    default: return false;
+    case XPTAG_BUTNOTIFY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -302,8 +312,8 @@ void PanelToolkit::decode_hints(XPanel &panel, LWXPanelHint *hints) {
     std::size_t pos = 0;
     for (;;) {
         if (pos >= kMaxHintWords) {
-            problem(panel, "hint array does not end within " + std::to_string(kMaxHintWords) +
-                               " words");
+            problem(panel,
+                    "hint array does not end within " + std::to_string(kMaxHintWords) + " words");
             return;
         }
         const std::uintptr_t tag = word(hints[pos]);
@@ -325,9 +335,8 @@ void PanelToolkit::decode_hints(XPanel &panel, LWXPanelHint *hints) {
             }
             if (n == kMaxHintList) {
                 problem(panel, "the list of hint tag " + hex(static_cast<unsigned long>(tag)) +
-                                   " at position " + std::to_string(pos) +
-                                   " does not end within " + std::to_string(kMaxHintList) +
-                                   " entries");
+                                   " at position " + std::to_string(pos) + " does not end within " +
+                                   std::to_string(kMaxHintList) + " entries");
                 return;
             }
             used += n + 1;
@@ -338,9 +347,12 @@ void PanelToolkit::decode_hints(XPanel &panel, LWXPanelHint *hints) {
             const unsigned long target = id_arg(args[0]);
             const char *text = static_cast<const char *>(args[1]);
             const std::string label = text != nullptr ? text : "";
-            if (target == 0) m.title = label;
-            else if (PanelControl *c = m.control(target)) c->label = label;
-            else group_for(target).label = label;
+            if (target == 0)
+                m.title = label;
+            else if (PanelControl *c = m.control(target))
+                c->label = label;
+            else
+                group_for(target).label = label;
             break;
         }
         case XPTAG_POPFUNCS:
@@ -384,7 +396,8 @@ void PanelToolkit::decode_hints(XPanel &panel, LWXPanelHint *hints) {
             if (PanelControl *c = control_at(id_arg(args[0]), pos, tag))
                 c->click = reinterpret_cast<LWXPanelBtnClickFunc *>(args[1]);
             break;
-        default: break;
+        default:
+            break;
         }
         pos += used;
     }
@@ -571,7 +584,8 @@ PanelOutcome PanelToolkit::set_value(XPanel &panel, const std::string &ref,
     if (panel.set_ == nullptr) return failure("the panel has no set function");
     if (c->datatype == "integer") {
         long value = 0;
-        if (c->ctrl_class == "iBoolean" && (text == "on" || text == "off")) value = text == "on";
+        if (c->ctrl_class == "iBoolean" && (text == "on" || text == "off"))
+            value = text == "on";
         else if (!parse_long(text, value) || value < INT32_MIN || value > INT32_MAX)
             return failure("\"" + c->label + "\" takes a whole number, not \"" + text + "\"");
         return set_int(panel, *c, static_cast<int>(value));
@@ -594,8 +608,7 @@ PanelOutcome PanelToolkit::set_value(XPanel &panel, const std::string &ref,
     return after_set(panel, *c, code);
 }
 
-PanelOutcome PanelToolkit::choose(XPanel &panel, const std::string &ref,
-                                  const std::string &entry) {
+PanelOutcome PanelToolkit::choose(XPanel &panel, const std::string &ref, const std::string &entry) {
     std::string error;
     const PanelControl *c = find_control(panel, ref, error);
     if (c == nullptr) return failure(error);

@@ -55,7 +55,7 @@ struct PanelControl {
     LWXPanelPopCntFunc *pop_count = nullptr;
     LWXPanelPopNameFunc *pop_name = nullptr;
     LWXPanelBtnClickFunc *click = nullptr;
-    int row = -1;           ///< index into `PanelModel::rows`, -1 when on a line of its own
+    int row = -1;            ///< index into `PanelModel::rows`, -1 when on a line of its own
     unsigned long group = 0; ///< the group that lists it, 0 for none
 };
 
@@ -104,6 +104,9 @@ public:
     void *data(unsigned long id) const;
     /// The value a control shows now.
     const ShownValue &shown(unsigned long id) const;
+    /// The module's get and set functions given by `describe` (null before).
+    LWXPanelGetFunc *get_function() const { return get_; }
+    LWXPanelSetFunc *set_function() const { return set_; }
 
     /// The refresh code of the last set, and how many full refreshes happened.
     int last_refresh_code() const { return last_refresh_; }

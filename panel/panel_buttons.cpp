@@ -53,10 +53,18 @@ void edit_rot_curve_click(LWXPanelID panel, int) {
 }
 
 #ifdef TC_HAVE_USER_PRESETS
-void save_preset_click(LWXPanelID panel, int) { save_preset_button(panel); }
-void load_preset_click(LWXPanelID panel, int) { load_preset_button(panel); }
-void rename_preset_click(LWXPanelID panel, int) { rename_preset_button(panel); }
-void delete_preset_click(LWXPanelID panel, int) { delete_preset_button(panel); }
+void save_preset_click(LWXPanelID panel, int) {
+    save_preset_button(panel);
+}
+void load_preset_click(LWXPanelID panel, int) {
+    load_preset_button(panel);
+}
+void rename_preset_click(LWXPanelID panel, int) {
+    rename_preset_button(panel);
+}
+void delete_preset_click(LWXPanelID panel, int) {
+    delete_preset_button(panel);
+}
 #else
 void save_preset_click(LWXPanelID, int) {}
 void load_preset_click(LWXPanelID, int) {}

@@ -104,31 +104,32 @@ namespace {
 constexpr const char *kInt = "integer";
 } // namespace
 
-#define TC_DESC(id, type) {id, "", type}
+#define TC_DESC(id, type)                                                                          \
+    { id, "", type }
 
 const LWXPanelDataDesc kPanelDataDescs[kPanelDataDescCount + 1] = {
-    TC_DESC(0x8050, kInt),    TC_DESC(0x8051, kEnv),    TC_DESC(0x8060, kInt),
-    TC_DESC(0x8061, kInt),    TC_DESC(0x8062, kInt),    TC_DESC(0x8063, kInt),
-    TC_DESC(0x8064, kInt),    TC_DESC(0x8065, kInt),    TC_DESC(0x8066, kInt),
-    TC_DESC(0x8067, kInt),    TC_DESC(0x8068, kInt),    TC_DESC(0x8069, kInt),
-    TC_DESC(0x806A, kInt),    TC_DESC(0x806B, kInt),    TC_DESC(0x806C, kInt),
-    TC_DESC(0x806D, kInt),    TC_DESC(0x8206, kInt),    TC_DESC(0x8207, kInt),
-    TC_DESC(0x8500, kInt),    TC_DESC(0x8100, kEnv),    TC_DESC(0x8101, kEnv),
-    TC_DESC(0x8102, kInt),    TC_DESC(0x8103, kEnv),    TC_DESC(0x8104, kEnv),
-    TC_DESC(0x8105, kEnv),    TC_DESC(0x8106, kEnv),    TC_DESC(0x8107, kEnv),
-    TC_DESC(0x8108, kEnv),    TC_DESC(0x8109, kEnv),    TC_DESC(0x8200, kEnv),
-    TC_DESC(0x8201, kEnv),    TC_DESC(0x8202, kInt),    TC_DESC(0x8203, kInt),
-    TC_DESC(0x8204, kInt),    TC_DESC(0x8205, kInt),    TC_DESC(0x8300, kEnv),
-    TC_DESC(0x8301, kEnv),    TC_DESC(0x8302, kEnv),    TC_DESC(0x8303, kEnv),
-    TC_DESC(0x8304, kEnv),    TC_DESC(0x8305, kEnv),    TC_DESC(0x8306, kEnv),
-    TC_DESC(0x8307, kEnv),    TC_DESC(0x8308, kEnv),    TC_DESC(0x8309, kEnv),
-    TC_DESC(0x830A, kEnv),    TC_DESC(0x830B, kEnv),    TC_DESC(0x8700, kEnv),
-    TC_DESC(0x8701, kEnv),    TC_DESC(0x8702, kEnv),    TC_DESC(0x8703, kEnv),
-    TC_DESC(0x8704, kEnv),    TC_DESC(0x8705, kEnv),    TC_DESC(0x8706, kInt),
-    TC_DESC(0x8708, kInt),    TC_DESC(0x8400, kInt),    TC_DESC(0x8401, kInt),
-    TC_DESC(0x8402, kInt),    TC_DESC(0x8403, kInt),    TC_DESC(0x8404, kInt),
-    TC_DESC(0x8405, kInt),    TC_DESC(0x840C, "float"), TC_DESC(0x840D, "float"),
-    TC_DESC(0x840E, "float"), TC_DESC(0x840F, kEnv),    TC_DESC(0x8501, kInt),
+    TC_DESC(0x8050, kInt),    TC_DESC(0x8051, kEnv),     TC_DESC(0x8060, kInt),
+    TC_DESC(0x8061, kInt),    TC_DESC(0x8062, kInt),     TC_DESC(0x8063, kInt),
+    TC_DESC(0x8064, kInt),    TC_DESC(0x8065, kInt),     TC_DESC(0x8066, kInt),
+    TC_DESC(0x8067, kInt),    TC_DESC(0x8068, kInt),     TC_DESC(0x8069, kInt),
+    TC_DESC(0x806A, kInt),    TC_DESC(0x806B, kInt),     TC_DESC(0x806C, kInt),
+    TC_DESC(0x806D, kInt),    TC_DESC(0x8206, kInt),     TC_DESC(0x8207, kInt),
+    TC_DESC(0x8500, kInt),    TC_DESC(0x8100, kEnv),     TC_DESC(0x8101, kEnv),
+    TC_DESC(0x8102, kInt),    TC_DESC(0x8103, kEnv),     TC_DESC(0x8104, kEnv),
+    TC_DESC(0x8105, kEnv),    TC_DESC(0x8106, kEnv),     TC_DESC(0x8107, kEnv),
+    TC_DESC(0x8108, kEnv),    TC_DESC(0x8109, kEnv),     TC_DESC(0x8200, kEnv),
+    TC_DESC(0x8201, kEnv),    TC_DESC(0x8202, kInt),     TC_DESC(0x8203, kInt),
+    TC_DESC(0x8204, kInt),    TC_DESC(0x8205, kInt),     TC_DESC(0x8300, kEnv),
+    TC_DESC(0x8301, kEnv),    TC_DESC(0x8302, kEnv),     TC_DESC(0x8303, kEnv),
+    TC_DESC(0x8304, kEnv),    TC_DESC(0x8305, kEnv),     TC_DESC(0x8306, kEnv),
+    TC_DESC(0x8307, kEnv),    TC_DESC(0x8308, kEnv),     TC_DESC(0x8309, kEnv),
+    TC_DESC(0x830A, kEnv),    TC_DESC(0x830B, kEnv),     TC_DESC(0x8700, kEnv),
+    TC_DESC(0x8701, kEnv),    TC_DESC(0x8702, kEnv),     TC_DESC(0x8703, kEnv),
+    TC_DESC(0x8704, kEnv),    TC_DESC(0x8705, kEnv),     TC_DESC(0x8706, kInt),
+    TC_DESC(0x8708, kInt),    TC_DESC(0x8400, kInt),     TC_DESC(0x8401, kInt),
+    TC_DESC(0x8402, kInt),    TC_DESC(0x8403, kInt),     TC_DESC(0x8404, kInt),
+    TC_DESC(0x8405, kInt),    TC_DESC(0x840C, "float"),  TC_DESC(0x840D, "float"),
+    TC_DESC(0x840E, "float"), TC_DESC(0x840F, kEnv),     TC_DESC(0x8501, kInt),
     TC_DESC(0x8800, kInt),    TC_DESC(0x8601, "string"), {0, nullptr, nullptr},
 };
 
@@ -145,43 +146,155 @@ const LWXPanelHint kPanelHints[] = {
     XpPOPFUNCS(0x8206, TC_FN(rig_type_popup_count), TC_FN(rig_type_popup_name)),
     XpPOPFUNCS(0x8207, TC_FN(target_popup_count), TC_FN(target_popup_name)),
 
-    XpLEFT_, XpH(0x8060), XpH(0x8202), XpH(0),              // R1
-    XpLEFT_, XpH(0x8061), XpH(0x8203), XpH(0),              // R2
-    XpLEFT_, XpH(0x8062), XpH(0x8205), XpH(0),              // R3
-    XpLEFT_, XpH(0x8063), XpH(0x8204), XpH(0),              // R4
-    XpLEFT_, XpH(0x8400), XpH(0x8401), XpH(0x8402), XpH(0), // R5
-    XpLEFT_, XpH(0x8403), XpH(0x8404), XpH(0x8405), XpH(0), // R6
-    XpLEFT_, XpH(0x8706), XpH(0x8707), XpH(0),              // R7
-    XpLEFT_, XpH(0x8708), XpH(0x8709), XpH(0),              // R8
-    XpLEFT_, XpH(0x8502), XpH(0x8503), XpH(0),              // R9
-    XpLEFT_, XpH(0x8504), XpH(0x8505), XpH(0),              // R10
-    XpLEFT_, XpH(0x8601), XpH(0x8600), XpH(0),              // R11
+    XpLEFT_,
+    XpH(0x8060),
+    XpH(0x8202),
+    XpH(0), // R1
+    XpLEFT_,
+    XpH(0x8061),
+    XpH(0x8203),
+    XpH(0), // R2
+    XpLEFT_,
+    XpH(0x8062),
+    XpH(0x8205),
+    XpH(0), // R3
+    XpLEFT_,
+    XpH(0x8063),
+    XpH(0x8204),
+    XpH(0), // R4
+    XpLEFT_,
+    XpH(0x8400),
+    XpH(0x8401),
+    XpH(0x8402),
+    XpH(0), // R5
+    XpLEFT_,
+    XpH(0x8403),
+    XpH(0x8404),
+    XpH(0x8405),
+    XpH(0), // R6
+    XpLEFT_,
+    XpH(0x8706),
+    XpH(0x8707),
+    XpH(0), // R7
+    XpLEFT_,
+    XpH(0x8708),
+    XpH(0x8709),
+    XpH(0), // R8
+    XpLEFT_,
+    XpH(0x8502),
+    XpH(0x8503),
+    XpH(0), // R9
+    XpLEFT_,
+    XpH(0x8504),
+    XpH(0x8505),
+    XpH(0), // R10
+    XpLEFT_,
+    XpH(0x8601),
+    XpH(0x8600),
+    XpH(0), // R11
 
-    XpGROUP_(0x9000), XpH(0x8050), XpH(0x8051), XpH(0x8206), XpH(0x8207), XpH(0x8500),
-    XpH(0x8102), XpH(0x8200), XpH(0x8201), XpH(0x8800), XpH(0),
+    XpGROUP_(0x9000),
+    XpH(0x8050),
+    XpH(0x8051),
+    XpH(0x8206),
+    XpH(0x8207),
+    XpH(0x8500),
+    XpH(0x8102),
+    XpH(0x8200),
+    XpH(0x8201),
+    XpH(0x8800),
+    XpH(0),
     XpLABEL(0x9000, "Main"),
-    XpGROUP_(0x9001), XpH(0x8060), XpH(0x8202), XpH(0x8100), XpH(0x8101), XpH(0x8061),
-    XpH(0x8203), XpH(0x8103), XpH(0x8104), XpH(0x8062), XpH(0x8205), XpH(0x8105),
-    XpH(0x8106), XpH(0x8063), XpH(0x8204), XpH(0x8107), XpH(0x8108), XpH(0x8109), XpH(0),
+    XpGROUP_(0x9001),
+    XpH(0x8060),
+    XpH(0x8202),
+    XpH(0x8100),
+    XpH(0x8101),
+    XpH(0x8061),
+    XpH(0x8203),
+    XpH(0x8103),
+    XpH(0x8104),
+    XpH(0x8062),
+    XpH(0x8205),
+    XpH(0x8105),
+    XpH(0x8106),
+    XpH(0x8063),
+    XpH(0x8204),
+    XpH(0x8107),
+    XpH(0x8108),
+    XpH(0x8109),
+    XpH(0),
     XpLABEL(0x9001, "Motion"),
-    XpGROUP_(0x9003), XpH(0x8064), XpH(0x8300), XpH(0x8301), XpH(0x8065), XpH(0x8302),
-    XpH(0x8303), XpH(0x8066), XpH(0x8304), XpH(0x8305), XpH(0x8067), XpH(0x8306),
-    XpH(0x8068), XpH(0x8307), XpH(0x8308), XpH(0x8069), XpH(0x8309), XpH(0x806A),
-    XpH(0x830A), XpH(0x806B), XpH(0x830B), XpH(0),
+    XpGROUP_(0x9003),
+    XpH(0x8064),
+    XpH(0x8300),
+    XpH(0x8301),
+    XpH(0x8065),
+    XpH(0x8302),
+    XpH(0x8303),
+    XpH(0x8066),
+    XpH(0x8304),
+    XpH(0x8305),
+    XpH(0x8067),
+    XpH(0x8306),
+    XpH(0x8068),
+    XpH(0x8307),
+    XpH(0x8308),
+    XpH(0x8069),
+    XpH(0x8309),
+    XpH(0x806A),
+    XpH(0x830A),
+    XpH(0x806B),
+    XpH(0x830B),
+    XpH(0),
     XpLABEL(0x9003, "Detail"),
-    XpGROUP_(0x9004), XpH(0x806C), XpH(0x8700), XpH(0x8701), XpH(0x8702), XpH(0x8706),
-    XpH(0x8707), XpH(0x806D), XpH(0x8703), XpH(0x8704), XpH(0x8705), XpH(0x8708),
-    XpH(0x8709), XpH(0),
+    XpGROUP_(0x9004),
+    XpH(0x806C),
+    XpH(0x8700),
+    XpH(0x8701),
+    XpH(0x8702),
+    XpH(0x8706),
+    XpH(0x8707),
+    XpH(0x806D),
+    XpH(0x8703),
+    XpH(0x8704),
+    XpH(0x8705),
+    XpH(0x8708),
+    XpH(0x8709),
+    XpH(0),
     XpLABEL(0x9004, "Spring"),
-    XpGROUP_(0x9005), XpH(0x8400), XpH(0x8401), XpH(0x8402), XpH(0x8403), XpH(0x8404),
-    XpH(0x8405), XpH(0x840C), XpH(0x840D), XpH(0x840E), XpH(0x840F), XpH(0),
+    XpGROUP_(0x9005),
+    XpH(0x8400),
+    XpH(0x8401),
+    XpH(0x8402),
+    XpH(0x8403),
+    XpH(0x8404),
+    XpH(0x8405),
+    XpH(0x840C),
+    XpH(0x840D),
+    XpH(0x840E),
+    XpH(0x840F),
+    XpH(0),
     XpLABEL(0x9005, "Limits"),
-    XpGROUP_(0x9006), XpH(0x8501), XpH(0x8502), XpH(0x8503), XpH(0x8504), XpH(0x8505),
-    XpH(0x8601), XpH(0x8600), XpH(0),
+    XpGROUP_(0x9006),
+    XpH(0x8501),
+    XpH(0x8502),
+    XpH(0x8503),
+    XpH(0x8504),
+    XpH(0x8505),
+    XpH(0x8601),
+    XpH(0x8600),
+    XpH(0),
     XpLABEL(0x9006, "User"),
 
-    XpTABS_(0x9008), XpH(0x9000), XpH(0x9001), XpH(0x9003), XpH(0x9004), XpH(0x9005),
-    XpH(0x9006), XpH(0),
+    XpTABS_(0x9008),
+    XpH(0x9000),
+    XpH(0x9001),
+    XpH(0x9003),
+    XpH(0x9004),
+    XpH(0x9005),
+    XpH(0x9006),
+    XpH(0),
 
     XpRANGE(0x8051, 0, 2, 2),
     XpRANGE(0x8100, 0, 10, 1),
@@ -233,10 +346,11 @@ const LWXPanelHint kPanelHints[] = {
 #undef TC_FN
 
 #define TC_INT(id, member)                                                                         \
-    {id, PanelValueKind::integer, &MotionInstance::member, nullptr, -1}
-#define TC_ENV(id, row) {id, PanelValueKind::animated, nullptr, nullptr, row}
+    { id, PanelValueKind::integer, &MotionInstance::member, nullptr, -1 }
+#define TC_ENV(id, row)                                                                            \
+    { id, PanelValueKind::animated, nullptr, nullptr, row }
 #define TC_DBL(id, member)                                                                         \
-    {id, PanelValueKind::plain_double, nullptr, &MotionInstance::member, -1}
+    { id, PanelValueKind::plain_double, nullptr, &MotionInstance::member, -1 }
 
 // Animated controls name their channel row; the row's field in kParamChannels is the member.
 const PanelValue kPanelValues[kPanelValueCount] = {

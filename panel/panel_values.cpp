@@ -20,8 +20,8 @@ namespace {
 int panel_int_cell = 0;
 
 constexpr const char *kBuiltinPresetNames[] = {
-    "None", "Handheld", "Walk", "Run", "Steadicam", "Shoulder Rig", "Gimbal", "Documentary",
-    "Action",
+    "None",         "Handheld", "Walk",        "Run",    "Steadicam",
+    "Shoulder Rig", "Gimbal",   "Documentary", "Action",
 };
 constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
 constexpr const char *kNoUserPresets = "<No user presets>";
@@ -46,28 +46,33 @@ void *panel_get(void *instance, unsigned long vid) {
     case PanelValueKind::integer:
         panel_int_cell = inst.*v->int_member;
         return &panel_int_cell;
-    case PanelValueKind::animated: return inst.channels[v->channel_row];
-    case PanelValueKind::plain_double: return &(inst.*v->double_member);
-    case PanelValueKind::text: return const_cast<char *>(kPanelTitle);
+    case PanelValueKind::animated:
+        return inst.channels[v->channel_row];
+    case PanelValueKind::plain_double:
+        return &(inst.*v->double_member);
+    case PanelValueKind::text:
+        return const_cast<char *>(kPanelTitle);
     }
     return nullptr;
 }
 
 int panel_set(void *instance, unsigned long vid, void *value) {
     const PanelValue *v = find_panel_value(vid);
-    if (instance == nullptr || value == nullptr || v == nullptr ||
-        v->kind == PanelValueKind::text)
+    if (instance == nullptr || value == nullptr || v == nullptr || v->kind == PanelValueKind::text)
         return LWXPRC_NONE;
     MotionInstance &inst = *static_cast<MotionInstance *>(instance);
     switch (v->kind) {
-    case PanelValueKind::integer: inst.*v->int_member = *static_cast<const int *>(value); break;
+    case PanelValueKind::integer:
+        inst.*v->int_member = *static_cast<const int *>(value);
+        break;
     case PanelValueKind::animated:
         inst.*kParamChannels[v->channel_row].field = *static_cast<const double *>(value);
         break;
     case PanelValueKind::plain_double:
         inst.*v->double_member = *static_cast<const double *>(value);
         break;
-    case PanelValueKind::text: return LWXPRC_NONE;
+    case PanelValueKind::text:
+        return LWXPRC_NONE;
     }
 
     if (vid == kCtlTarget) {
@@ -93,13 +98,19 @@ int panel_set(void *instance, unsigned long vid, void *value) {
     return LWXPRC_DFLT;
 }
 
-int builtin_preset_popup_count(void *) { return 9; }
+int builtin_preset_popup_count(void *) {
+    return 9;
+}
 const char *builtin_preset_popup_name(void *, int index) {
     return name_at(kBuiltinPresetNames, index);
 }
 
-int rig_type_popup_count(void *) { return 4; }
-const char *rig_type_popup_name(void *, int index) { return name_at(kRigTypeNames, index); }
+int rig_type_popup_count(void *) {
+    return 4;
+}
+const char *rig_type_popup_name(void *, int index) {
+    return name_at(kRigTypeNames, index);
+}
 
 #ifdef TC_HAVE_USER_PRESETS
 int user_preset_popup_count(void *) {
@@ -113,11 +124,17 @@ const char *user_preset_popup_name(void *, int index) {
     return user_preset_name(index);
 }
 #else
-int user_preset_popup_count(void *) { return 1; }
-const char *user_preset_popup_name(void *, int) { return kNoUserPresets; }
+int user_preset_popup_count(void *) {
+    return 1;
+}
+const char *user_preset_popup_name(void *, int) {
+    return kNoUserPresets;
+}
 #endif
 
-int target_popup_count(void *) { return 1 + target_item_count(); }
+int target_popup_count(void *) {
+    return 1 + target_item_count();
+}
 
 const char *target_popup_name(void *, int index) {
     if (index <= 0 || host_globals.item_info == nullptr) return kNoTarget;
