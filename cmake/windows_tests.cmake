@@ -30,6 +30,7 @@ endforeach()
 # relative to tests/.
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   plugin/exports_test.cpp   # reads the ELF symbol table; tests/windows checks the DLL's exports
+  panel/toolkit_test.cpp    # the panel's text and pictures (host/panel_render: libpng, FreeType)
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
 )

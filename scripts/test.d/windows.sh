@@ -14,13 +14,13 @@ if [ "${1:-}" = "--under-display" ]; then
     trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
     mkdir -p "$WINEPREFIX"
     timeout 60 wineserver -p
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "-- create the Wine prefix $WINEPREFIX"
-        timeout 300 wineboot --init >/dev/null 2>&1 || {
-            echo "wineboot failed or took over 300 s" >&2
-            exit 1
-        }
-    fi
+    # Booting starts Wine's own services here, away from ctest's output pipes (a service
+    # started by the first test would hold them open and ctest would wait for it).
+    [ -f "$WINEPREFIX/system.reg" ] || echo "-- create the Wine prefix $WINEPREFIX"
+    timeout 300 wineboot --init >/dev/null 2>&1 || {
+        echo "wineboot failed or took over 300 s" >&2
+        exit 1
+    }
     echo "-- run the tests under Wine"
     log="$build/wine-tests.log"
     if ! timeout 900 ctest --test-dir "$build" --output-on-failure --timeout 600 -V >"$log" 2>&1; then
