@@ -34,6 +34,11 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
 )
+# Tests (GoogleTest filter patterns) that need a process of their own in the combined
+# executable: they run in a second run of test_windows, the others skip them.
+set(TAVENCAM_WINDOWS_OWN_PROCESS_TESTS
+  "CurveEditorClass.*"  # must be the first to register the editor's window class in its process
+)
 
 # The command's own test runs the Windows tavencam.exe through the emulator, by a small
 # wrapper, and expects Windows paths to be joined with a backslash.
@@ -88,5 +93,16 @@ function(tavencam_finish_windows_tests)
   add_executable(test_windows ${objects})
   target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module tavencam_host GTest::gtest_main)
   add_dependencies(test_windows ${parts})
-  add_test(NAME test_windows COMMAND test_windows)
+  set(alone)
+  foreach(pattern ${TAVENCAM_WINDOWS_OWN_PROCESS_TESTS})
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "" suffix "${pattern}")
+    add_test(NAME test_windows_${suffix} COMMAND test_windows --gtest_filter=${pattern})
+    list(APPEND alone ${pattern})
+  endforeach()
+  if(alone)
+    list(JOIN alone ":" alone)
+    add_test(NAME test_windows COMMAND test_windows --gtest_filter=-${alone})
+  else()
+    add_test(NAME test_windows COMMAND test_windows)
+  endif()
 endfunction()

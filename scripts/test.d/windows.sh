@@ -21,6 +21,9 @@ if [ "${1:-}" = "--under-display" ]; then
         echo "wineboot failed or took over 300 s" >&2
         exit 1
     }
+    # No window manager runs on the virtual display: Wine must not wait for one to map
+    # and unmap windows (it would wait two seconds for each window shown).
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     echo "-- run the tests under Wine"
     log="$build/wine-tests.log"
     if ! timeout 900 ctest --test-dir "$build" --output-on-failure --timeout 600 -V >"$log" 2>&1; then
