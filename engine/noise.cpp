@@ -1,0 +1,48 @@
+// One-dimensional gradient noise and the locomotion intensity.
+#include "engine/noise.h"
+
+#include <cmath>
+
+namespace tavencam {
+
+namespace {
+
+double fract(double y) {
+    return y - std::floor(y);
+}
+
+double cell_hash(int k) {
+    return fract(std::sin(static_cast<double>(k) * 12.9898 + 78.233) * 43758.5453);
+}
+
+} // namespace
+
+double gradient_noise(double x) {
+    const double i = std::floor(x);
+    const double f = x - i;
+    // Cell index in 0..65535. Scaling by powers of two is exact, so every finite x lands
+    // in range; a NaN or infinite x takes cell 0 (its result is NaN through f anyway)
+    // instead of an undefined conversion.
+    const double cell = i - std::floor(i * 1.52587890625e-05) * 65536.0;
+    const int n = (cell >= 0.0 && cell < 65536.0) ? static_cast<int>(cell) : 0;
+    const double g0 = 2.0 * cell_hash(n) - 1.0;
+    const double g1 = 2.0 * cell_hash(n + 1) - 1.0;
+    const double s = (3.0 - 2.0 * f) * (f * f);
+    return g1 * (f - 1.0) * s + g0 * f * (1.0 - s);
+}
+
+double seeded_noise(double x, double seed) {
+    return gradient_noise(seed * 137.31 + x);
+}
+
+double locomotion(double speed, double speed_walk, double speed_run) {
+    const double walk = speed_walk;
+    double run = speed_run;
+    if (!(run > walk)) run = walk + 0.1;
+    if (speed <= 0.0) return 0.0;
+    if (speed >= run) return 1.0;
+    if (speed <= walk) return 0.5 * speed / walk;
+    return 0.5 + 0.5 * (speed - walk) / (run - walk);
+}
+
+} // namespace tavencam

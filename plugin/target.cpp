@@ -1,0 +1,40 @@
+// Resolving the target popup's index to a scene item.
+#include "plugin/target.h"
+
+#include "plugin/globals.h"
+
+namespace tavencam {
+
+LWItemID item_at_popup_index(int k) {
+    LWItemInfo *items = host_globals.item_info;
+    if (k < 0 || items == nullptr) return nullptr;
+    static constexpr LWItemType kListedTypes[] = {LWI_OBJECT, LWI_LIGHT, LWI_CAMERA};
+    int count = 0;
+    for (LWItemType type : kListedTypes) {
+        for (LWItemID item = items->first(type, nullptr); item != nullptr;
+             item = items->next(item)) {
+            if (count == k) return item;
+            ++count;
+        }
+    }
+    return nullptr;
+}
+
+bool resolve_target(MotionInstance &inst) {
+    if (inst.target_index <= 0) {
+        inst.target_item = nullptr;
+        return false;
+    }
+    inst.target_item = item_at_popup_index(inst.target_index - 1);
+    if (inst.target_item != nullptr) {
+        const char *name = host_globals.item_info->name(inst.target_item);
+        if (name != nullptr) {
+            int i = 0;
+            for (; i < kTargetNameSize - 1 && name[i] != '\0'; ++i) inst.target_name[i] = name[i];
+            inst.target_name[i] = '\0';
+        }
+    }
+    return inst.target_item != nullptr;
+}
+
+} // namespace tavencam

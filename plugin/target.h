@@ -1,0 +1,26 @@
+/// The look-at target chosen by its position in the scene's item enumeration.
+///
+/// The target popup lists "<None>" and then every object, light and camera of the scene,
+/// in that order. The instance remembers its choice as `target_index` (0 none, k the k-th
+/// item) and resolves it to `target_item` and `target_name` when the user picks an entry
+/// and again at every interface activation. Both functions read "LW Item Info 8" from the
+/// global cache and do nothing useful without it.
+#ifndef TAVENCAM_PLUGIN_TARGET_H
+#define TAVENCAM_PLUGIN_TARGET_H
+
+#include "plugin/instance.h"
+
+namespace tavencam {
+
+/// The item at position k (from 0) of the enumeration objects, lights, cameras; null
+/// when k < 0, the enumeration ends first or the item service is unavailable.
+LWItemID item_at_popup_index(int k);
+
+/// Sets `target_item` from `target_index` (none for an index of 0 or less) and, when an
+/// item with a name is found, copies its name into `target_name` (at most 255
+/// characters). `target_name` is otherwise left as it was. Returns whether an item is set.
+bool resolve_target(MotionInstance &inst);
+
+} // namespace tavencam
+
+#endif
