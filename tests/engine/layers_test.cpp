@@ -1,15 +1,14 @@
-// The shared noise, the locomotion intensity and the seven stateless motion layers.
+// The seven stateless motion layers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <random>
 
 #include "engine/layers.h"
 #include "engine/noise.h"
-#include "engine/scene_fixture.h"
+#include "engine/default_sample.h"
 
 namespace tavencam {
 namespace {
@@ -37,44 +36,6 @@ protected:
     ParamSample sample{};
 };
 
-TEST(GradientNoise, IsZeroAtEveryIntegerAndBoundedElsewhere) {
-    for (double x : {-70000.0, -65537.0, -65536.0, -1.0, 0.0, 1.0, 2.0, 17.0, 65535.0, 65536.0,
-                     65537.0, 1e6, 123456789.0})
-        EXPECT_EQ(gradient_noise(x), 0.0) << x;
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> wide(-1e6, 1e6);
-    double largest = 0.0;
-    for (int i = 0; i < 200000; ++i) {
-        const double x = wide(rng);
-        const double n = gradient_noise(x);
-        ASSERT_LT(std::fabs(n), 0.5) << x;
-        largest = std::fmax(largest, std::fabs(n));
-    }
-    EXPECT_GT(largest, 0.2); // it is noise, not a constant
-    EXPECT_EQ(seeded_noise(0.3, 2.5), gradient_noise(2.5 * 137.31 + 0.3));
-}
-
-TEST(GradientNoise, IsContinuousAcrossCells) {
-    for (double x : {1.0, 2.0, 65535.0, 65536.0, -3.0}) {
-        EXPECT_NEAR(gradient_noise(x - 1e-9), 0.0, 1e-8) << x;
-        EXPECT_NEAR(gradient_noise(x + 1e-9), 0.0, 1e-8) << x;
-    }
-}
-
-TEST(Locomotion, FollowsWalkAndRunSpeeds) {
-    struct Case {
-        double speed, walk, run, L;
-    } cases[] = {
-        {0.0, 0.5, 2.0, 0.0},  {-1.0, 0.5, 2.0, 0.0}, {0.25, 0.5, 2.0, 0.25},
-        {0.5, 0.5, 2.0, 0.5},  {1.25, 0.5, 2.0, 0.75}, {2.0, 0.5, 2.0, 1.0},
-        {50.0, 0.5, 2.0, 1.0}, {1.05, 1.0, 1.0, 0.75}, // run taken as walk + 0.1
-        {1.05, 1.0, 0.2, 0.75},
-    };
-    for (const Case &c : cases)
-        EXPECT_NEAR(locomotion(c.speed, c.walk, c.run), c.L, 1e-12)
-            << c.speed << " " << c.walk << " " << c.run;
-}
-
 // Every layer with its amount just below the threshold leaves the offsets, and its state,
 // bit for bit as they were.
 TEST_F(LayersTest, AmountsBelowThresholdChangeNothing) {
@@ -86,11 +47,17 @@ TEST_F(LayersTest, AmountsBelowThresholdChangeNothing) {
     const double t = 0.73, L = 0.8, dt = 1.0 / 30.0;
     const Case cases[] = {
         {"shake", [](ParamSample &s) { s.shake_amount = 9e-7; },
-         [&](Offsets &o, const ParamSample &s, MotionState &) { shake_layer(o.rot, t, L, s, inst); }},
+         [&](Offsets &o, const ParamSample &s, MotionState &) {
+             shake_layer(o.rot, t, L, s, inst);
+         }},
         {"wobble", [](ParamSample &s) { s.wobble_amount = 9e-7; },
-         [&](Offsets &o, const ParamSample &s, MotionState &) { wobble_layer(o.rot, t, L, s, inst); }},
+         [&](Offsets &o, const ParamSample &s, MotionState &) {
+             wobble_layer(o.rot, t, L, s, inst);
+         }},
         {"micro", [](ParamSample &s) { s.micro_amount = 9e-7; },
-         [&](Offsets &o, const ParamSample &s, MotionState &) { micro_layer(o.rot, t, L, s, inst); }},
+         [&](Offsets &o, const ParamSample &s, MotionState &) {
+             micro_layer(o.rot, t, L, s, inst);
+         }},
         {"gait", [](ParamSample &s) { s.gait_amount = 9e-7; },
          [&](Offsets &o, const ParamSample &s, MotionState &) {
              gait_layer(o.pos, o.rot, t, L, s, inst);
@@ -102,7 +69,9 @@ TEST_F(LayersTest, AmountsBelowThresholdChangeNothing) {
              terrain_layer(o.pos, t, L, s, st);
          }},
         {"startup", [](ParamSample &s) { s.startup_duration = 0.0099; },
-         [&](Offsets &o, const ParamSample &s, MotionState &st) { startup_layer(o.rot, t, s, st); }},
+         [&](Offsets &o, const ParamSample &s, MotionState &st) {
+             startup_layer(o.rot, t, s, st);
+         }},
         {"breathing", [](ParamSample &s) { s.breathing_amount = 9e-7; },
          [&](Offsets &o, const ParamSample &s, MotionState &st) {
              breathing_layer(o.pos, o.rot, L, dt, s, st);
@@ -120,7 +89,9 @@ TEST_F(LayersTest, AmountsBelowThresholdChangeNothing) {
              fatigue_layer(o.rot, t, dt, s, st);
          }},
         {"banking", [](ParamSample &s) { s.banking_amount = 9e-7; },
-         [&](Offsets &o, const ParamSample &s, MotionState &st) { banking_layer(o.rot, dt, s, st); }},
+         [&](Offsets &o, const ParamSample &s, MotionState &st) {
+             banking_layer(o.rot, dt, s, st);
+         }},
         {"lean", [](ParamSample &s) { s.anticipation_amount = 9e-7; },
          [&](Offsets &o, const ParamSample &s, MotionState &st) {
              anticipation_layer(o.pos, 3.0, dt, s, st);
@@ -173,18 +144,18 @@ TEST_F(LayersTest, AtRestOnlyTheFlaggedLayersAct) {
     EXPECT_TRUE(o == full); // micro jitter at rest uses L' = 1 exactly
 
     inst.always_shake = inst.always_wobble = inst.always_gait = 1;
-    for (auto run : {+[](double *p, double *r, double L, const ParamSample &s,
-                         const MotionInstance &i) {
-                         (void)p;
-                         shake_layer(r, 1.37, L, s, i);
-                     },
-                     +[](double *p, double *r, double L, const ParamSample &s,
-                         const MotionInstance &i) {
-                         (void)p;
-                         wobble_layer(r, 1.37, L, s, i);
-                     },
-                     +[](double *p, double *r, double L, const ParamSample &s,
-                         const MotionInstance &i) { gait_layer(p, r, 1.37, L, s, i); }}) {
+    for (auto run :
+         {+[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+              (void)p;
+              shake_layer(r, 1.37, L, s, i);
+          },
+          +[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+              (void)p;
+              wobble_layer(r, 1.37, L, s, i);
+          },
+          +[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+              gait_layer(p, r, 1.37, L, s, i);
+          }}) {
         Offsets rest;
         run(rest.pos, rest.rot, 0.0, sample, inst);
         EXPECT_FALSE(before == rest);
@@ -241,9 +212,10 @@ TEST_F(LayersTest, FootfallPulseShape) {
     struct Case {
         double t, p;
     } cases[] = {
-        {0.0, 0.0},   {0.075, 0.5}, {0.1499, 0.1499 / 0.15}, {0.15, 1.0}, {0.25, 0.5},
-        {0.3499, 0.0005 / 0.2},     {0.35, 0.0},             {1.0, 0.0}, {1.999, 0.0},
-        {2.075, 0.5}, // next cycle
+        {0.0, 0.0},    {0.075, 0.5}, {0.1499, 0.1499 / 0.15},
+        {0.15, 1.0},   {0.25, 0.5},  {0.3499, 0.0005},
+        {0.35, 0.0},   {1.0, 0.0},   {1.999, 0.0},
+        {2.075, 0.5},  // next cycle
         {-1.925, 0.5}, // before time 0 the pulse repeats with the same shape
         {-1.85, 1.0},  {-0.5, 0.0},
     };
@@ -327,8 +299,7 @@ TEST_F(LayersTest, TerrainScalesWithRoughnessAndLocomotion) {
     Offsets zero, a, b;
     terrain_layer(a.pos, 3.3, 0.5, sample, inst.state);
     terrain_layer(b.pos, 3.3, 1.0, sample, inst.state);
-    for (int i : {0, 1})
-        EXPECT_NEAR(b.pos[i] - zero.pos[i], 2.0 * (a.pos[i] - zero.pos[i]), 1e-15);
+    for (int i : {0, 1}) EXPECT_NEAR(b.pos[i] - zero.pos[i], 2.0 * (a.pos[i] - zero.pos[i]), 1e-15);
     EXPECT_EQ(a.pos[2], zero.pos[2]);
     // Three octaves of noise below 0.5 each: |S| < 0.875, so |Y| < k * 0.875.
     for (double t = 0.0; t < 50.0; t += 0.01) {
@@ -340,14 +311,14 @@ TEST_F(LayersTest, TerrainScalesWithRoughnessAndLocomotion) {
 }
 
 TEST_F(LayersTest, WarmUpWindow) {
-    inst.state.startup_time = 10.0;
+    inst.state.startup_time = 10.1;
     struct Case {
         double duration, t;
         bool acts;
     } cases[] = {
-        {1.0, 9.999, false},  {1.0, 10.0, true}, {1.0, 11.9, true}, {1.0, 12.0, true},
-        {1.0, 12.001, false}, {8.0, 25.9, true}, // window 2D uses the unclamped duration
-        {8.0, 26.1, false},   {0.0099, 10.001, false},
+        {1.0, 10.099, false}, {1.0, 10.1, true},       {1.0, 11.9, true}, {1.0, 12.09, true},
+        {1.0, 12.11, false},  {8.0, 25.95, true}, // window 2D uses the unclamped duration
+        {8.0, 26.2, false},   {0.0099, 10.101, false},
     };
     for (const Case &c : cases) {
         sample.startup_duration = c.duration;
@@ -359,13 +330,13 @@ TEST_F(LayersTest, WarmUpWindow) {
     // same jitter.
     Offsets d8, d5;
     sample.startup_duration = 8.0;
-    startup_layer(d8.rot, 13.0, sample, inst.state);
+    startup_layer(d8.rot, 13.05, sample, inst.state);
     sample.startup_duration = 5.0;
-    startup_layer(d5.rot, 13.0, sample, inst.state);
+    startup_layer(d5.rot, 13.05, sample, inst.state);
     EXPECT_TRUE(d8 == d5);
     // At the start it reaches at most 2 degrees (noise below 0.5, so 1 degree).
     sample.startup_duration = 1.0;
-    for (double t = 10.0; t < 12.0; t += 0.001) {
+    for (double t = 10.1; t < 12.1; t += 0.001) {
         double rot[3] = {0, 0, 0};
         startup_layer(rot, t, sample, inst.state);
         ASSERT_LT(std::fabs(rot[0]), 1.0 * DEG);

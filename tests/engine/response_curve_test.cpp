@@ -54,7 +54,13 @@ TEST(EvaluateCurve, Cases) {
         {"narrow segment takes its left value", narrow, 1 + 5e-11, 0.5},
         {"NaN x", ramp, kNaN, 1.0},
         {"empty", curve_of({}), 3.0, 1.0},
-        {"negative count", [] { ResponseCurve c{}; c.count = -4; return c; }(), 3.0, 1.0},
+        {"negative count",
+         [] {
+             ResponseCurve c{};
+             c.count = -4;
+             return c;
+         }(),
+         3.0, 1.0},
         {"one point clamped", curve_of({{4, 2.5}}), -10.0, 2.0},
         {"one NaN point", curve_of({{4, kNaN}}), 4.0, 0.0},
         {"ends clamped low", wild, -1.0, 0.0},

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/scene_fixture.h"
+#include "engine/default_sample.h"
 #include "engine/spring.h"
 
 namespace tavencam {
@@ -102,7 +102,7 @@ protected:
         sample = sample_of(inst);
     }
     MotionState &st() { return inst.state; }
-    void stage(double dt) { spring_stage(inst, pos, rot, dt, sample, st()); }
+    void stage(double step) { spring_stage(inst, pos, rot, step, sample, st()); }
     MotionInstance inst{};
     ParamSample sample{};
     double pos[3] = {0, 0, 0};

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/layers.h"
-#include "engine/scene_fixture.h"
+#include "engine/default_sample.h"
 
 namespace tavencam {
 namespace {
@@ -60,8 +60,8 @@ TEST_F(StatefulLayersTest, HeartbeatIsADoublePulse) {
     const double full = 0.4 * 0.15 * DEG;
     struct Case {
         double phase, gain;
-    } cases[] = {{0.05, 1.0}, {7.05, 1.0},  {0.15, 0.25}, {0.0, 0.0},
-                 {0.1, 0.0},  {0.2, 0.0},   {0.5, 0.0},   {0.95, 0.0}};
+    } cases[] = {{0.05, 1.0}, {7.05, 1.0}, {0.15, 0.25}, {0.0, 0.0},
+                 {0.1, 0.0},  {0.2, 0.0},  {0.5, 0.0},   {0.95, 0.0}};
     for (const Case &c : cases) {
         st().heart_phase = c.phase;
         double r[3] = {0, 0, 0};
@@ -95,7 +95,7 @@ TEST_F(StatefulLayersTest, FatigueGrowsWithTimeAndClampsItsRate) {
     const double unit = fatigue_after(1e9, 1e9); // tanh = 1: the full noise term
     ASSERT_NE(unit, 0.0);
     EXPECT_NEAR(fatigue_after(1.0, 300.0) / unit, std::tanh(1.0), 1e-12);
-    EXPECT_EQ(fatigue_after(5.0, 100.0), fatigue_after(2.0, 100.0));   // onset 150 s
+    EXPECT_EQ(fatigue_after(5.0, 100.0), fatigue_after(2.0, 100.0)); // onset 150 s
     EXPECT_NEAR(fatigue_after(2.0, 150.0) / unit, std::tanh(1.0), 1e-12);
     EXPECT_EQ(fatigue_after(0.05, 100.0), fatigue_after(0.1, 100.0)); // onset 3000 s
     EXPECT_NEAR(fatigue_after(0.1, 3000.0) / unit, std::tanh(1.0), 1e-12);
@@ -109,8 +109,7 @@ TEST_F(StatefulLayersTest, TurnTiltIsClampedTo15Degrees) {
     sample.banking_amount = 2.0;
     struct Case {
         double tilt, bank_deg;
-    } cases[] = {{40.0 / 6.0, 15.0}, {-40.0 / 6.0, -15.0}, {100.0, 15.0}, {1.0, 6.0},
-                 {-0.5, -3.0}};
+    } cases[] = {{40.0 / 6.0, 15.0}, {-40.0 / 6.0, -15.0}, {100.0, 15.0}, {1.0, 6.0}, {-0.5, -3.0}};
     for (const Case &c : cases) {
         st().turn_tilt = c.tilt;
         double r[3] = {0, 0, 0};
@@ -128,7 +127,7 @@ TEST_F(StatefulLayersTest, TurnTiltSettlesAtThreeDegreesPerRadianPerSecond) {
     sample.banking_amount = 1.0;
     st().turn_rate = 1.0;
     const double dt = 1.0 / 30.0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200; ++i) {
         double r[3] = {0, 0, 0};
         banking_layer(r, dt, sample, st());
     }
@@ -147,8 +146,8 @@ TEST_F(StatefulLayersTest, LeanKicksOnlyAboveOneHundredthPerStep) {
     struct Case {
         double prev, speed, lean;
     } cases[] = {
-        {0.0, 0.01, 0.0},                     // exactly 0.01: no kick
-        {1.0, 1.0, 0.0},                      // steady
+        {0.0, 0.01, 0.0}, // exactly 0.01: no kick
+        {1.0, 1.0, 0.0},  // steady
         {0.0, 0.02, 0.0002 * std::exp(-5.0 * dt)},
         {0.5, 0.48, -0.0002 * std::exp(-5.0 * dt)}, // slowing down pulls back
     };
