@@ -175,7 +175,7 @@ TEST_F(PipelineTest, CopiedStateReplaysFromTheSourcesStart) {
 
 TEST_F(PipelineTest, GlobalEnableOffWritesTheKeyedMotionAndKeepsAdvancing) {
     inst->rig_type = 2; // the rig's micro jitter gives offsets even without layers
-    inst->micro_amount = 1.0;
+    inst->micro_amount = 3.0;
     inst->limit_ang_rate = 3.0; // binds: the jitter moves faster
     host::Item &twin_cam = services.scene.add_item(LWI_CAMERA, "Twin");
     twin_cam.key_position(0.0, 0.0, 1.5, 0.0);
@@ -186,7 +186,7 @@ TEST_F(PipelineTest, GlobalEnableOffWritesTheKeyedMotionAndKeepsAdvancing) {
     instance_copy(twin.get(), inst.get());
 
     inst->global_enable = 0;
-    for (int n = 0; n <= 10; ++n) {
+    for (int n = 0; n <= 12; ++n) {
         const Written w = eval(frame(n));
         eval(twin, twin_cam, frame(n));
         for (int i = 0; i < 3; ++i) {
@@ -194,13 +194,13 @@ TEST_F(PipelineTest, GlobalEnableOffWritesTheKeyedMotionAndKeepsAdvancing) {
             EXPECT_EQ(w.rot[i], w.keyed_rot[i]);
         }
     }
-    EXPECT_EQ(state.step_count, 11);
+    EXPECT_EQ(state.step_count, 13);
     EXPECT_EQ(state.step_count, twin->state.step_count);
 
     // Switched on again it continues exactly where the never-switched twin is.
     inst->global_enable = 1;
     bool moved = false;
-    for (int n = 11; n <= 20; ++n) {
+    for (int n = 13; n <= 22; ++n) {
         const Written w = eval(frame(n));
         const Written t = eval(twin, twin_cam, frame(n));
         for (int i = 0; i < 3; ++i) {

@@ -7,12 +7,15 @@
 namespace tavencam::test {
 
 ModuleServices::ModuleServices() {
+    // The records the host serves through its global lookup, as an activation fetches them.
     host.set_frame_rate(30.0);
+    auto fetch = [this](const char *name) { return host.lookup_global(name, GFUSE_TRANSIENT); };
     host_globals = HostGlobals{};
-    host_globals.envelope = channels.envelope_funcs();
-    host_globals.vparm = channels.vparm_funcs();
-    host_globals.item_info = scene.item_info();
-    host_globals.scene_info = &host.scene_info();
+    host_globals.envelope = static_cast<LWEnvelopeFuncs *>(fetch(LWENVELOPEFUNCS_GLOBAL));
+    host_globals.vparm = static_cast<LWVParmFuncs *>(fetch(LWVPARMFUNCS_GLOBAL));
+    host_globals.item_info = static_cast<LWItemInfo *>(fetch(LWITEMINFO_GLOBAL));
+    host_globals.scene_info = static_cast<LWSceneInfo *>(fetch(LWSCENEINFO_GLOBAL));
+    host.globals().clear_lookups();
 }
 
 ModuleServices::~ModuleServices() {
