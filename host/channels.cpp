@@ -105,6 +105,9 @@ bool parse_numbers(const char *text, double *values, int count) {
 
 } // namespace
 
+LWEnvelopeFuncs ChannelService::envelope_funcs_{};
+LWVParmFuncs ChannelService::vparm_funcs_{};
+
 bool CreationFailures::next_fails() {
     ++attempts_;
     bool fail = false;
@@ -399,7 +402,9 @@ LWError ChannelService::save_vparm(LWVParmID parm, const LWSaveState *save) {
 }
 
 double ChannelService::get_val(LWVParmID parm, LWTime t, double *result) {
-    Channel *c = live_channel(parm, "getVal");
+    auto *c = reinterpret_cast<Channel *>(parm);
+    if (c == nullptr || c->magic != Channel::kMagic || c->destroyed)
+        c = live_channel(parm, "getVal");
     if (c == nullptr) {
         if (result != nullptr) result[0] = result[1] = result[2] = 0.0;
         return 0.0;
@@ -432,9 +437,9 @@ void ChannelService::get_env(LWVParmID parm, LWEnvelopeID envs[3]) {
 void ChannelService::save_channel(const Channel &channel, const LWSaveState &save) {
     char text[kChannelStringMax];
     const auto &keys = channel.envelope.keys.keys();
-    std::snprintf(text, sizeof text, "%s %d %.17g %.17g %.17g %zu", kChannelDataTag,
+    std::snprintf(text, sizeof text, "%s %d %.17g %.17g %.17g %llu", kChannelDataTag,
                   kChannelDataVersion, channel.base[0], channel.base[1], channel.base[2],
-                  keys.size());
+                  static_cast<unsigned long long>(keys.size()));
     save.writeStr(save.writeData, text);
     for (const Key &key : keys) {
         std::snprintf(text, sizeof text, "%.17g %.17g", key.time, key.value);

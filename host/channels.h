@@ -176,8 +176,9 @@ private:
     ChanGroup *known_group(LWChanGroupID group, const char *what);
 
     Diagnostics &diagnostics_;
-    LWEnvelopeFuncs envelope_funcs_{};
-    LWVParmFuncs vparm_funcs_{};
+    // Process-wide: a module may keep these records for its whole life, across hosts.
+    static LWEnvelopeFuncs envelope_funcs_;
+    static LWVParmFuncs vparm_funcs_;
     CreationFailures group_failures_;
     CreationFailures channel_failures_;
     void *current_owner_ = nullptr;

@@ -7,6 +7,7 @@
 namespace tavencam::host {
 
 Host *Host::current_ = nullptr;
+LWSceneInfo Host::shared_scene_info_{};
 
 namespace {
 
@@ -93,7 +94,8 @@ Host::Host() : channels_(diagnostics_), scene_(channels_, diagnostics_) {
     scene_info_.pixelAspect = 1.0;
 
     globals_.provide(LWITEMINFO_GLOBAL, scene_.item_info());
-    globals_.provide(LWSCENEINFO_GLOBAL, &scene_info_);
+    publish_scene_info();
+    globals_.provide(LWSCENEINFO_GLOBAL, &shared_scene_info_);
     globals_.provide(LWENVELOPEFUNCS_GLOBAL, channels_.envelope_funcs());
     globals_.provide(LWVPARMFUNCS_GLOBAL, channels_.vparm_funcs());
     globals_.provide(LWMESSAGEFUNCS_GLOBAL, messages_.funcs());
@@ -106,12 +108,25 @@ Host::Host() : channels_(diagnostics_), scene_(channels_, diagnostics_) {
 
 Host::~Host() {
     unload_module();
-    if (current_ == this) current_ = previous_;
+    if (current_ == this) {
+        current_ = previous_;
+        if (current_ != nullptr) current_->publish_scene_info();
+    }
+}
+
+void Host::publish_scene_info() {
+    if (current_ == this) shared_scene_info_ = scene_info_;
+}
+
+void Host::set_frame_rate(double fps) {
+    scene_info_.framesPerSecond = fps;
+    publish_scene_info();
 }
 
 void Host::set_frame_range(int start, int end) {
     scene_info_.frameStart = start;
     scene_info_.frameEnd = end;
+    publish_scene_info();
 }
 
 double Host::frame_time(int frame) const {

@@ -3,10 +3,12 @@
 ///
 /// A global lookup function has no context pointer, so the host is process-wide: the
 /// most recently constructed `Host` is current, and the lookup and every service record
-/// reach it through `Host::current()`. The host serves "LW Item Info 8" (the scene),
-/// "LW Scene Info 11" (frame rate and range), "Animation Envelopes 3" and "LWVParmFuncs 3"
-/// (channels), "Info Messages 3", "Directory Info" and "Instance Update"; other parts of
-/// the host register further globals (the panel toolkit: "LWXPanel 2") with
+/// reach it through `Host::current()`. The service records themselves are process-wide
+/// (a module caches them for its whole life, possibly across hosts) and forward to the
+/// current host; "LW Scene Info 11" shows the current host's settings. The host serves "LW Item
+/// Info 8" (the scene), "LW Scene Info 11" (frame rate and range), "Animation Envelopes 3" and
+/// "LWVParmFuncs 3" (channels), "Info Messages 3", "Directory Info" and "Instance Update"; other
+/// parts of the host register further globals (the panel toolkit: "LWXPanel 2") with
 /// `globals().provide`.
 ///
 /// Motion modifiers: `attach_motion` activates the module's "ItemMotionHandler" server
@@ -84,9 +86,10 @@ public:
     Diagnostics &diagnostics() { return diagnostics_; }
 
     // --- scene settings ------------------------------------------------------------
-    LWSceneInfo &scene_info() { return scene_info_; }
+    /// This host's scene settings (the record "LW Scene Info 11" shows while it is current).
+    const LWSceneInfo &scene_info() const { return scene_info_; }
     /// Frames per second as the scene info reports it (any value, tests use 0 and less).
-    void set_frame_rate(double fps) { scene_info_.framesPerSecond = fps; }
+    void set_frame_rate(double fps);
     double frame_rate() const { return scene_info_.framesPerSecond; }
     void set_frame_range(int start, int end);
     /// Seconds of a frame at the scene's rate (frame / fps; 0 when the rate is not positive).
@@ -178,6 +181,10 @@ private:
     Scene scene_;
     MessageService messages_;
     LWSceneInfo scene_info_{};
+    /// The record handed out as "LW Scene Info 11": process-wide, because a module keeps
+    /// the pointer for its whole life; it shows the current host's settings.
+    static LWSceneInfo shared_scene_info_;
+    void publish_scene_info();
     std::optional<std::string> content_dir_;
     std::unique_ptr<ModuleFile> module_;
     std::vector<std::unique_ptr<MotionModifier>> modifiers_;

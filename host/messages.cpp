@@ -73,6 +73,8 @@ const char *message_kind_name(MessageKind kind) {
     return "unknown";
 }
 
+LWMessageFuncs MessageService::funcs_{};
+
 MessageService::MessageService() : interactive_(platform::stdin_is_terminal()) {
     funcs_.info = m_info;
     funcs_.error = m_error;

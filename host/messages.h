@@ -73,7 +73,7 @@ public:
 private:
     int ask_terminal(MessageKind kind, const MessageRecord &record);
 
-    LWMessageFuncs funcs_{};
+    static LWMessageFuncs funcs_; ///< process-wide, like every service record
     std::deque<ScriptedAnswer> script_;
     std::vector<MessageRecord> shown_;
     std::string text_answer_; ///< storage of the last askText result

@@ -94,6 +94,8 @@ Axes axes_of_rotation(const Vec3 &hpb) {
     return a;
 }
 
+LWItemInfo Scene::item_info_{};
+
 Scene::Scene(ChannelService &channels, Diagnostics &diagnostics)
     : channels_(channels), diagnostics_(diagnostics) {
     item_info_.first = ii_first;

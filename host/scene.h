@@ -127,7 +127,7 @@ private:
 
     ChannelService &channels_;
     Diagnostics &diagnostics_;
-    LWItemInfo item_info_{};
+    static LWItemInfo item_info_; ///< process-wide, like every service record
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item *> order_;
     std::unordered_map<std::uintptr_t, Item *> by_id_;
