@@ -202,6 +202,7 @@ void refresh_panel(LWXPanelID panel, bool wanted) {
 }
 
 MotionInstance *panel_instance(LWXPanelID panel) {
+    if (panel == nullptr) return nullptr;
     return static_cast<MotionInstance *>(host_globals.xpanel->getData(panel, 0));
 }
 
@@ -427,22 +428,22 @@ bool user_preset_delete_clicked(MotionInstance *inst) {
     return true;
 }
 
-void user_preset_save_button(LWXPanelID panel, int) {
+void save_preset_button(LWXPanelID panel) {
     if (host_globals.xpanel != nullptr)
         refresh_panel(panel, user_preset_save_clicked(panel_instance(panel)));
 }
 
-void user_preset_load_button(LWXPanelID panel, int) {
+void load_preset_button(LWXPanelID panel) {
     if (host_globals.xpanel != nullptr)
         refresh_panel(panel, user_preset_load_clicked(panel_instance(panel)));
 }
 
-void user_preset_rename_button(LWXPanelID panel, int) {
+void rename_preset_button(LWXPanelID panel) {
     if (host_globals.xpanel != nullptr)
         refresh_panel(panel, user_preset_rename_clicked(panel_instance(panel)));
 }
 
-void user_preset_delete_button(LWXPanelID panel, int) {
+void delete_preset_button(LWXPanelID panel) {
     if (host_globals.xpanel != nullptr)
         refresh_panel(panel, user_preset_delete_clicked(panel_instance(panel)));
 }

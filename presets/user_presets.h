@@ -98,12 +98,12 @@ bool user_preset_load_clicked(MotionInstance *inst);
 bool user_preset_rename_clicked(MotionInstance *inst);
 bool user_preset_delete_clicked(MotionInstance *inst);
 
-/// Click functions of the "Save", "Load", "Rename" and "Delete" buttons. They do nothing
-/// without the panel toolkit ("LWXPanel 2").
-void user_preset_save_button(LWXPanelID panel, int cid);
-void user_preset_load_button(LWXPanelID panel, int cid);
-void user_preset_rename_button(LWXPanelID panel, int cid);
-void user_preset_delete_button(LWXPanelID panel, int cid);
+/// The "Save", "Load", "Rename" and "Delete" buttons, called by the panel's click
+/// functions with the panel. They do nothing without the panel toolkit ("LWXPanel 2").
+void save_preset_button(LWXPanelID panel);
+void load_preset_button(LWXPanelID panel);
+void rename_preset_button(LWXPanelID panel);
+void delete_preset_button(LWXPanelID panel);
 
 } // namespace tavencam
 

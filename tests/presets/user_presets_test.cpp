@@ -322,8 +322,8 @@ TEST_F(UserPresets, ButtonsWithoutInstanceOrMessagesDoNothing) {
     EXPECT_FALSE(user_preset_delete_clicked(&inst));
     EXPECT_TRUE(shown().empty());
     // Without the panel toolkit the click functions return at once.
-    user_preset_save_button(nullptr, 0x8502);
-    user_preset_delete_button(nullptr, 0x8505);
+    save_preset_button(nullptr);
+    delete_preset_button(nullptr);
 }
 
 } // namespace
