@@ -326,5 +326,26 @@ TEST_F(UserPresets, ButtonsWithoutInstanceOrMessagesDoNothing) {
     delete_preset_button(nullptr);
 }
 
+// A preset file kept as it was written (the only format so far), with CRLF line ends.
+TEST_F(UserPresets, KeptPresetFileLoads) {
+    fs::copy_file(fs::path(TAVENCAM_FIXTURES) / "presets" / "Windows Preset.txt",
+                  fs::path(folder) / "Windows Preset.txt");
+    rescan_user_presets();
+    ASSERT_EQ(index_of("Windows Preset"), 0);
+    MotionInstance &inst = make_instance();
+    load_user_preset(inst, 0);
+    EXPECT_EQ(inst.shake_amount, 1.5);
+    EXPECT_EQ(inst.master_mix, 0.75);
+    EXPECT_EQ(inst.shake_seed, 42);
+    EXPECT_EQ(inst.rig_type, 3);
+    EXPECT_EQ(inst.trail_show, 1);
+    EXPECT_EQ(inst.limit_angle, 12.0);
+    EXPECT_EQ(inst.breathing_rate, 0.25);
+    EXPECT_EQ(inst.phys_pos_curve.count, 3);
+    EXPECT_EQ(inst.phys_pos_curve.points[1].value, 1.75);
+    EXPECT_EQ(inst.phys_rot_curve.count, 2);
+    EXPECT_EQ(inst.phys_rot_curve.points[1].value, 0.25);
+}
+
 } // namespace
 } // namespace tavencam::testing
