@@ -19,15 +19,18 @@ namespace fs = std::filesystem;
 
 /// The content directory of this test process (the folder is resolved once per process).
 const std::string &content_dir() {
-    static const std::string dir = [] {
+    // Kept for the whole process: the clean-up at exit still needs it.
+    static const std::string *dir = [] {
+        auto *path = new std::string(
+            (fs::temp_directory_path() / ("tavencam-presets-" + std::to_string(getpid())))
+                .string());
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(content_dir(), ec);
         });
-        return (fs::temp_directory_path() / ("tavencam-presets-" + std::to_string(getpid())))
-            .string();
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 const char *answer_content(const char *kind) {
     return std::strcmp(kind, "Content") == 0 ? content_dir().c_str() : nullptr;
