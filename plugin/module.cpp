@@ -15,6 +15,7 @@ namespace {
 
 // Shared by every motion modifier handler; filled on the first successful activation.
 LWItemFuncs item_funcs{};
+bool item_funcs_filled = false;
 
 unsigned int motion_flags(LWInstance) {
     return 0;
@@ -45,9 +46,10 @@ int motion_activate(int version, GlobalFunc *global, void *local, void *) {
     funcs->save = instance_save;
     funcs->descln = instance_descln;
 
-    if (item_funcs.useItems == nullptr) {
+    if (!item_funcs_filled) {
         item_funcs.useItems = instance_use_items;
         item_funcs.changeID = instance_change_id;
+        item_funcs_filled = true;
     }
     handler->item = &item_funcs;
     handler->evaluate = evaluate_motion;

@@ -1,0 +1,48 @@
+// Linear key interpolation with held ends.
+#include "host/keys.h"
+
+#include <algorithm>
+
+namespace tavencam::host {
+
+namespace {
+
+bool key_before(const Key &key, double time) {
+    return key.time < time;
+}
+
+} // namespace
+
+void KeyTrack::set_key(double time, double value) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), time, key_before);
+    if (at != keys_.end() && at->time == time)
+        at->value = value;
+    else
+        keys_.insert(at, Key{time, value});
+}
+
+bool KeyTrack::remove_key(double time) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), time, key_before);
+    if (at == keys_.end() || at->time != time) return false;
+    keys_.erase(at);
+    return true;
+}
+
+void KeyTrack::assign(const std::vector<Key> &keys) {
+    keys_.clear();
+    for (const Key &key : keys) set_key(key.time, key.value);
+}
+
+double KeyTrack::value(double time, double fallback) const {
+    if (keys_.empty()) return fallback;
+    if (!(time > keys_.front().time)) return keys_.front().value;
+    if (!(time < keys_.back().time)) return keys_.back().value;
+    auto next = std::lower_bound(keys_.begin(), keys_.end(), time, key_before);
+    const Key &b = *next;
+    if (b.time == time) return b.value;
+    const Key &a = *(next - 1);
+    const double u = (time - a.time) / (b.time - a.time);
+    return a.value + (b.value - a.value) * u;
+}
+
+} // namespace tavencam::host

@@ -1,0 +1,43 @@
+/// Keyed one-dimensional curves of time, used for item motion and channel envelopes.
+///
+/// A `KeyTrack` holds keys sorted by time. Its value is linear between neighbouring keys
+/// and holds the first key's value before it and the last key's value after it; a track
+/// without keys has no value of its own (callers fall back to a base value). Evaluation
+/// neither allocates nor fails.
+#ifndef TAVENCAM_HOST_KEYS_H
+#define TAVENCAM_HOST_KEYS_H
+
+#include <cstddef>
+#include <vector>
+
+namespace tavencam::host {
+
+struct Key {
+    double time;  ///< seconds
+    double value; ///< the channel's value at `time`
+};
+
+class KeyTrack {
+public:
+    /// Sets the value at `time`: replaces a key at exactly that time, else inserts one.
+    void set_key(double time, double value);
+    /// Removes the key at exactly `time`; false when there is none.
+    bool remove_key(double time);
+    void clear() { keys_.clear(); }
+
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    const std::vector<Key> &keys() const { return keys_; }
+    /// Replaces every key; `keys` need not be sorted (a later key at an equal time wins).
+    void assign(const std::vector<Key> &keys);
+
+    /// Value at `time` (linear between keys, held outside); `fallback` when there are no keys.
+    double value(double time, double fallback = 0.0) const;
+
+private:
+    std::vector<Key> keys_;
+};
+
+} // namespace tavencam::host
+
+#endif
