@@ -72,10 +72,14 @@ Surface *target(Dc &dc) {
 
 uintptr_t &slot_for(Dc &dc, GdiObject::Kind kind) {
     switch (kind) {
-    case GdiObject::Kind::Pen: return dc.pen;
-    case GdiObject::Kind::Brush: return dc.brush;
-    case GdiObject::Kind::Font: return dc.font;
-    case GdiObject::Kind::Bitmap: break;
+    case GdiObject::Kind::Pen:
+        return dc.pen;
+    case GdiObject::Kind::Brush:
+        return dc.brush;
+    case GdiObject::Kind::Font:
+        return dc.font;
+    case GdiObject::Kind::Bitmap:
+        break;
     }
     return dc.bitmap;
 }
@@ -474,8 +478,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     c.bk_mode = dc->bk_mode;
     record(c);
     Surface *s = target(*dc);
-    if (s != nullptr && pen != nullptr)
-        draw_line(*s, *pen, *dc, dc->pos.x, dc->pos.y, x, y);
+    if (s != nullptr && pen != nullptr) draw_line(*s, *pen, *dc, dc->pos.x, dc->pos.y, x, y);
     dc->pos = {x, y};
     return TRUE;
 }

@@ -246,9 +246,18 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     win->rect.bottom = win->rect.top + cy;
     win->client.resize(client_width(*win), client_height(*win));
 
-    CREATESTRUCTA cs{param, instance, menu, parent, cy, cx, static_cast<int>(win->rect.top),
-                     static_cast<int>(win->rect.left), static_cast<LONG>(style), title,
-                     class_name, ex_style};
+    CREATESTRUCTA cs{param,
+                     instance,
+                     menu,
+                     parent,
+                     cy,
+                     cx,
+                     static_cast<int>(win->rect.top),
+                     static_cast<int>(win->rect.left),
+                     static_cast<LONG>(style),
+                     title,
+                     class_name,
+                     ex_style};
     if (SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -260,8 +269,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     }
     win = find_window(hwnd);
     if (win == nullptr) return nullptr;
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(client_width(*win), client_height(*win)));
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client_width(*win), client_height(*win)));
     if (find_window(hwnd) == nullptr) return nullptr;
     if ((style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
     return find_window(hwnd) != nullptr ? hwnd : nullptr;
@@ -377,12 +385,19 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
         return 0;
     }
     switch (index) {
-    case GWLP_USERDATA: return w->user_data;
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->ex_style);
-    default: SetLastError(1413); return 0;
+    case GWLP_USERDATA:
+        return w->user_data;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(w->ex_style);
+    default:
+        SetLastError(1413);
+        return 0;
     }
 }
 
@@ -514,8 +529,11 @@ LRESULT WINAPI DispatchMessageA(const MSG *msg) {
 
 LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (BeginPaint(hwnd, &ps) != nullptr) EndPaint(hwnd, &ps);
@@ -528,7 +546,8 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
         FillRect(reinterpret_cast<HDC>(wparam), &r, w->background);
         return 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -588,7 +607,8 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     ps->rcPaint = w->needs_paint ? w->dirty : RECT{0, 0, 0, 0};
     const bool erase = w->needs_erase;
     w->needs_paint = w->needs_erase = false;
-    if (erase) ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+    if (erase)
+        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
     return hdc;
 }
 

@@ -50,7 +50,7 @@ typedef void *LPVOID;
 typedef const char *LPCSTR;
 typedef char *LPSTR;
 
-#define TRUE 1
+#define TRUE  1
 #define FALSE 0
 
 typedef struct HWND__ *HWND;
@@ -134,68 +134,71 @@ typedef struct tagMSG {
 /* ---- macros ---------------------------------------------------------------------- */
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b)                                                                             \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff)))     \
+                                                      << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(rgb) ((BYTE)((rgb) & 0xff))
-#define GetGValue(rgb) ((BYTE)(((rgb) >> 8) & 0xff))
-#define GetBValue(rgb) ((BYTE)(((rgb) >> 16) & 0xff))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(rgb)      ((BYTE)((rgb)&0xff))
+#define GetGValue(rgb)      ((BYTE)(((rgb) >> 8) & 0xff))
+#define GetBValue(rgb)      ((BYTE)(((rgb) >> 16) & 0xff))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
 /* ---- errors ---------------------------------------------------------------------- */
-#define ERROR_SUCCESS 0L
-#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_SUCCESS               0L
+#define ERROR_INVALID_PARAMETER     87L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#define ERROR_CLASS_ALREADY_EXISTS 1410L
-#define ERROR_CLASS_DOES_NOT_EXIST 1411L
-#define ERROR_CLASS_HAS_WINDOWS 1412L
+#define ERROR_CLASS_ALREADY_EXISTS  1410L
+#define ERROR_CLASS_DOES_NOT_EXIST  1411L
+#define ERROR_CLASS_HAS_WINDOWS     1412L
 
 /* ---- messages -------------------------------------------------------------------- */
-#define WM_NULL 0x0000
-#define WM_CREATE 0x0001
-#define WM_DESTROY 0x0002
-#define WM_MOVE 0x0003
-#define WM_SIZE 0x0005
-#define WM_ACTIVATE 0x0006
-#define WM_SETTEXT 0x000C
-#define WM_GETTEXT 0x000D
-#define WM_PAINT 0x000F
-#define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
-#define WM_SHOWWINDOW 0x0018
-#define WM_GETMINMAXINFO 0x0024
-#define WM_NCCREATE 0x0081
-#define WM_NCDESTROY 0x0082
-#define WM_MOUSEMOVE 0x0200
-#define WM_LBUTTONDOWN 0x0201
-#define WM_LBUTTONUP 0x0202
-#define WM_LBUTTONDBLCLK 0x0203
-#define WM_RBUTTONDOWN 0x0204
-#define WM_RBUTTONUP 0x0205
+#define WM_NULL           0x0000
+#define WM_CREATE         0x0001
+#define WM_DESTROY        0x0002
+#define WM_MOVE           0x0003
+#define WM_SIZE           0x0005
+#define WM_ACTIVATE       0x0006
+#define WM_SETTEXT        0x000C
+#define WM_GETTEXT        0x000D
+#define WM_PAINT          0x000F
+#define WM_CLOSE          0x0010
+#define WM_QUIT           0x0012
+#define WM_ERASEBKGND     0x0014
+#define WM_SHOWWINDOW     0x0018
+#define WM_GETMINMAXINFO  0x0024
+#define WM_NCCREATE       0x0081
+#define WM_NCDESTROY      0x0082
+#define WM_MOUSEMOVE      0x0200
+#define WM_LBUTTONDOWN    0x0201
+#define WM_LBUTTONUP      0x0202
+#define WM_LBUTTONDBLCLK  0x0203
+#define WM_RBUTTONDOWN    0x0204
+#define WM_RBUTTONUP      0x0205
 #define WM_CAPTURECHANGED 0x0215
-#define WM_USER 0x0400
+#define WM_USER           0x0400
 
-#define MK_LBUTTON 0x0001
-#define MK_RBUTTON 0x0002
+#define MK_LBUTTON    0x0001
+#define MK_RBUTTON    0x0002
 #define SIZE_RESTORED 0
 
 /* ---- window styles and commands -------------------------------------------------- */
-#define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
-#define WS_CHILD 0x40000000L
-#define WS_VISIBLE 0x10000000L
-#define WS_CAPTION 0x00C00000L
-#define WS_BORDER 0x00800000L
-#define WS_SYSMENU 0x00080000L
-#define WS_THICKFRAME 0x00040000L
+#define WS_OVERLAPPED  0x00000000L
+#define WS_POPUP       0x80000000L
+#define WS_CHILD       0x40000000L
+#define WS_VISIBLE     0x10000000L
+#define WS_CAPTION     0x00C00000L
+#define WS_BORDER      0x00800000L
+#define WS_SYSMENU     0x00080000L
+#define WS_THICKFRAME  0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW                                                                    \
+#define WS_OVERLAPPEDWINDOW                                                                        \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
-#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOPMOST    0x00000008L
 #define WS_EX_TOOLWINDOW 0x00000080L
 
 #define CS_VREDRAW 0x0001
@@ -204,67 +207,67 @@ typedef struct tagMSG {
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
-#define SW_HIDE 0
+#define SW_HIDE       0
 #define SW_SHOWNORMAL 1
-#define SW_SHOW 5
-#define SW_SHOWNA 8
+#define SW_SHOW       5
+#define SW_SHOWNA     8
 
-#define GWLP_WNDPROC (-4)
+#define GWLP_WNDPROC   (-4)
 #define GWLP_HINSTANCE (-6)
-#define GWL_STYLE (-16)
-#define GWL_EXSTYLE (-20)
-#define GWLP_USERDATA (-21)
+#define GWL_STYLE      (-16)
+#define GWL_EXSTYLE    (-20)
+#define GWLP_USERDATA  (-21)
 
-#define SWP_NOSIZE 0x0001
-#define SWP_NOMOVE 0x0002
-#define SWP_NOZORDER 0x0004
+#define SWP_NOSIZE     0x0001
+#define SWP_NOMOVE     0x0002
+#define SWP_NOZORDER   0x0004
 #define SWP_NOACTIVATE 0x0010
-#define HWND_TOP ((HWND)0)
-#define HWND_TOPMOST ((HWND)(LONG_PTR)-1)
+#define HWND_TOP       ((HWND)0)
+#define HWND_TOPMOST   ((HWND)(LONG_PTR)-1)
 
 #define PM_NOREMOVE 0x0000
-#define PM_REMOVE 0x0001
+#define PM_REMOVE   0x0001
 
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
-#define MB_OK 0x00000000L
+#define MB_OK              0x00000000L
 #define MB_ICONINFORMATION 0x00000040L
-#define MB_TOPMOST 0x00040000L
-#define IDOK 1
+#define MB_TOPMOST         0x00040000L
+#define IDOK               1
 
 /* ---- GDI constants ----------------------------------------------------------------- */
-#define WHITE_BRUSH 0
-#define BLACK_BRUSH 4
-#define NULL_BRUSH 5
-#define WHITE_PEN 6
-#define BLACK_PEN 7
-#define NULL_PEN 8
-#define SYSTEM_FONT 13
+#define WHITE_BRUSH      0
+#define BLACK_BRUSH      4
+#define NULL_BRUSH       5
+#define WHITE_PEN        6
+#define BLACK_PEN        7
+#define NULL_PEN         8
+#define SYSTEM_FONT      13
 #define DEFAULT_GUI_FONT 17
 
 #define PS_SOLID 0
-#define PS_DASH 1
-#define PS_DOT 2
-#define PS_NULL 5
+#define PS_DASH  1
+#define PS_DOT   2
+#define PS_NULL  5
 
 #define TRANSPARENT 1
-#define OPAQUE 2
+#define OPAQUE      2
 
-#define SRCCOPY 0x00CC0020UL
+#define SRCCOPY     0x00CC0020UL
 #define CLR_INVALID 0xFFFFFFFFUL
 
-#define FW_DONTCARE 0
-#define FW_NORMAL 400
-#define FW_BOLD 700
-#define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
-#define OUT_DEFAULT_PRECIS 0
+#define FW_DONTCARE         0
+#define FW_NORMAL           400
+#define FW_BOLD             700
+#define ANSI_CHARSET        0
+#define DEFAULT_CHARSET     1
+#define OUT_DEFAULT_PRECIS  0
 #define CLIP_DEFAULT_PRECIS 0
-#define DEFAULT_QUALITY 0
+#define DEFAULT_QUALITY     0
 #define ANTIALIASED_QUALITY 4
-#define CLEARTYPE_QUALITY 5
-#define DEFAULT_PITCH 0
-#define FF_DONTCARE 0x00
+#define CLEARTYPE_QUALITY   5
+#define DEFAULT_PITCH       0
+#define FF_DONTCARE         0x00
 
 /* ---- kernel ---------------------------------------------------------------------- */
 /// The process's own module handle for a null name; null for any other name.
