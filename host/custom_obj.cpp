@@ -34,6 +34,12 @@ Vec3 vec(const double p[3]) {
     return Vec3{p[0], p[1], p[2]};
 }
 
+/// Where an item is shown: its final position once evaluated, else its keyed one.
+Vec3 shown_position(const Scene &scene, const Item &item) {
+    return item.final_motion.evaluated ? item.final_motion.position
+                                       : scene.world_position(item, item.final_motion.time);
+}
+
 struct Picture {
     int width = kPictureWidth;
     int height = kPictureHeight;
@@ -166,7 +172,7 @@ void draw_view(Picture &pic, View &view, const Scene &scene,
         }
     }
     for (const auto &item : scene.items()) {
-        const Vec3 p = item->final_motion.position;
+        const Vec3 p = shown_position(scene, *item);
         const uint32_t rgb =
             item->type == LWI_CAMERA ? kCamera : (item->type == LWI_LIGHT ? kLight : kObject);
         const int x = view.px(p), y = view.py(p);
@@ -326,7 +332,7 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
             break;
         }
     }
-    for (const auto &item : scene.items()) shown.push_back(item->final_motion.position);
+    for (const auto &item : scene.items()) shown.push_back(shown_position(scene, *item));
 
     Picture pic;
     View top;

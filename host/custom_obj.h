@@ -10,7 +10,8 @@
 /// items and the recorded lines, points and circles into two views side by side — top
 /// (X to the right, Z up) and side (Z to the right, Y up) — fitted to what is shown, and
 /// writes the picture as a PNG file completely or not at all. Points are taken as world
-/// coordinates whatever their coordinate system; items stand at their final positions.
+/// coordinates whatever their coordinate system; items stand at their final positions
+/// (their keyed ones until they are evaluated).
 #ifndef TAVENCAM_HOST_CUSTOM_OBJ_H
 #define TAVENCAM_HOST_CUSTOM_OBJ_H
 
