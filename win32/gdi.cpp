@@ -268,12 +268,13 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height) {
     c.x1 = width;
     c.y1 = height;
     record(c);
-    if (width <= 0 || height <= 0 ||
+    if (width < 0 || height < 0 ||
         static_cast<long long>(width) * static_cast<long long>(height) > kMaxBitmapPixels)
         return nullptr;
     auto o = std::make_unique<GdiObject>();
     o->kind = GdiObject::Kind::Bitmap;
-    o->bitmap.resize(width, height);
+    // as the platform does, an empty size gives a 1 x 1 bitmap
+    o->bitmap.resize(width == 0 || height == 0 ? 1 : width, width == 0 || height == 0 ? 1 : height);
     const uintptr_t h = new_handle();
     state().objects.emplace(h, std::move(o));
     return reinterpret_cast<HBITMAP>(h);

@@ -75,7 +75,8 @@ MINMAXINFO min_max_info(HWND hwnd, const Window &w) {
 }
 
 void clamp_to_tracking(HWND hwnd, const Window &w, int &cx, int &cy) {
-    if ((w.style & WS_THICKFRAME) == 0 && !is_top_level(w)) return;
+    // sizable windows and overlapped (neither popup nor child) windows keep the limits
+    if ((w.style & WS_THICKFRAME) == 0 && (w.style & (WS_POPUP | WS_CHILD)) != 0) return;
     const MINMAXINFO info = min_max_info(hwnd, w);
     cx = std::min(cx, static_cast<int>(info.ptMaxTrackSize.x));
     cy = std::min(cy, static_cast<int>(info.ptMaxTrackSize.y));
@@ -628,7 +629,8 @@ BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT *ps) {
 }
 
 HDC WINAPI GetDC(HWND hwnd) {
-    return find_window(hwnd) != nullptr ? new_window_dc(hwnd) : nullptr;
+    // A null window is the screen, which has no pixels here: its DC draws nowhere.
+    return hwnd == nullptr || find_window(hwnd) != nullptr ? new_window_dc(hwnd) : nullptr;
 }
 
 int WINAPI ReleaseDC(HWND, HDC hdc) {

@@ -348,7 +348,7 @@ int WINAPI ReleaseDC(HWND hwnd, HDC hdc);
 HGDIOBJ WINAPI GetStockObject(int index);
 /// A memory DC with a 1 x 1 bitmap selected.
 HDC WINAPI CreateCompatibleDC(HDC hdc);
-/// A 32-bit bitmap, black; null for a size of 0 or less.
+/// A 32-bit bitmap, black; 1 x 1 for a width or height of 0; null for a negative size.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ object);
 /// Fails (FALSE) for stock objects and objects still selected into a DC.
