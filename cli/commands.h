@@ -47,6 +47,8 @@ std::string module_path(const ParsedOptions &options);
 
 // Subcommands.
 int run_demo(const std::vector<std::string> &args);
+int run_panel(const std::vector<std::string> &args);
+extern const char *const kPanelUsage;
 
 } // namespace tavencam::cli
 

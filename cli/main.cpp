@@ -19,6 +19,10 @@ const std::vector<Command> &commands() {
          "evaluate the built-in demo scene with the motion modifier on its camera and write "
          "the camera's final motion to DIR/motion.csv",
          kDemoUsage, run_demo},
+        {"panel",
+         "open the settings panel of the demo camera's motion modifier, drive it and print it "
+         "or draw its tabs",
+         kPanelUsage, run_panel},
     };
     return table;
 }

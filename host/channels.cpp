@@ -402,7 +402,9 @@ LWError ChannelService::save_vparm(LWVParmID parm, const LWSaveState *save) {
 }
 
 double ChannelService::get_val(LWVParmID parm, LWTime t, double *result) {
-    Channel *c = live_channel(parm, "getVal");
+    auto *c = reinterpret_cast<Channel *>(parm);
+    if (c == nullptr || c->magic != Channel::kMagic || c->destroyed)
+        c = live_channel(parm, "getVal");
     if (c == nullptr) {
         if (result != nullptr) result[0] = result[1] = result[2] = 0.0;
         return 0.0;

@@ -33,8 +33,7 @@ void KeyTrack::assign(const std::vector<Key> &keys) {
     for (const Key &key : keys) set_key(key.time, key.value);
 }
 
-double KeyTrack::value(double time, double fallback) const {
-    if (keys_.empty()) return fallback;
+double KeyTrack::interpolate(double time) const {
     if (!(time > keys_.front().time)) return keys_.front().value;
     if (!(time < keys_.back().time)) return keys_.back().value;
     auto next = std::lower_bound(keys_.begin(), keys_.end(), time, key_before);

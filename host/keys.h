@@ -32,9 +32,14 @@ public:
     void assign(const std::vector<Key> &keys);
 
     /// Value at `time` (linear between keys, held outside); `fallback` when there are no keys.
-    double value(double time, double fallback = 0.0) const;
+    double value(double time, double fallback = 0.0) const {
+        return keys_.empty() ? fallback : interpolate(time);
+    }
 
 private:
+    /// Value of a track with at least one key.
+    double interpolate(double time) const;
+
     std::vector<Key> keys_;
 };
 

@@ -171,7 +171,8 @@ class InterfaceTest : public ModuleTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
-        // Until the panel toolkit is served, a record of our own stands for it.
+        // A toolkit record of our own that cannot create panels: no panel is built.
+        panel_funcs.create = [](int, LWXPanelControl *) -> LWXPanelID { return nullptr; };
         if (!globals.provided("LWXPanel 2")) globals.provide("LWXPanel 2", &panel_funcs);
     }
     int open(host::MotionModifier &m, int version, LWInterface &ui) {

@@ -1,0 +1,451 @@
+// Showing a toolkit panel as text and as PNG pictures of its tabs.
+#include "host/panel_render.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace tavencam::host {
+
+namespace {
+
+std::string number_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+std::string range_text(const PanelControl &c) {
+    if (!c.has_range) return "";
+    return std::to_string(c.range_min) + ".." + std::to_string(c.range_max) + " step " +
+           std::to_string(c.range_step);
+}
+
+// The entry a popup shows for its value, or "" when it has none.
+std::string popup_entry(const PanelControl &c, int index) {
+    if (c.pop_name == nullptr) return "";
+    const char *name = c.pop_name(nullptr, index);
+    return name != nullptr ? name : "";
+}
+
+bool is_switch(const PanelControl &c) {
+    return c.ctrl_class == "iBoolean";
+}
+bool is_button(const PanelControl &c) {
+    return c.ctrl_class == "vButton";
+}
+bool is_popup(const PanelControl &c) {
+    return c.pop_count != nullptr;
+}
+
+// The value part of a control's text (without label or range).
+std::string value_text(const XPanel &panel, const PanelControl &c) {
+    const ShownValue &v = panel.shown(c.id);
+    switch (v.kind) {
+    case ShownValue::Kind::none:
+        return c.datatype.empty() ? "" : "(no value)";
+    case ShownValue::Kind::integer:
+        if (is_switch(c)) return v.integer != 0 ? "on" : "off";
+        if (is_popup(c)) {
+            const int count = c.pop_count(nullptr);
+            return "\"" + popup_entry(c, v.integer) + "\" (entry " + std::to_string(v.integer) +
+                   " of " + std::to_string(count) + ")";
+        }
+        return std::to_string(v.integer);
+    case ShownValue::Kind::number:
+        return number_text(v.number);
+    case ShownValue::Kind::channel:
+        return number_text(v.number) + (v.keyed ? " (channel, keyed)" : " (channel, not keyed)");
+    case ShownValue::Kind::text:
+        return "\"" + v.text + "\"";
+    }
+    return "";
+}
+
+// Each line of a tab: one control, or the controls of one row side by side.
+std::vector<std::vector<const PanelControl *>> tab_lines(const PanelModel &m,
+                                                         const std::vector<unsigned long> &ids) {
+    std::vector<std::vector<const PanelControl *>> lines;
+    std::vector<int> rows_done;
+    for (unsigned long id : ids) {
+        const PanelControl *c = m.control(id);
+        if (c == nullptr) continue;
+        if (c->row < 0) {
+            lines.push_back({c});
+            continue;
+        }
+        if (std::find(rows_done.begin(), rows_done.end(), c->row) != rows_done.end()) continue;
+        rows_done.push_back(c->row);
+        std::vector<const PanelControl *> line;
+        for (unsigned long rid : m.rows[static_cast<std::size_t>(c->row)])
+            if (const PanelControl *rc = m.control(rid)) line.push_back(rc);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Controls that no tab lists.
+std::vector<unsigned long> untabbed(const PanelModel &m) {
+    std::vector<unsigned long> ids;
+    for (const PanelControl &c : m.controls)
+        if (m.tab_of(c.id) == nullptr) ids.push_back(c.id);
+    return ids;
+}
+
+// --- pictures -----------------------------------------------------------------------------
+
+struct Rgb {
+    unsigned char r, g, b;
+};
+
+constexpr Rgb kBackground{226, 228, 232};
+constexpr Rgb kTitleBar{52, 58, 72};
+constexpr Rgb kTitleText{240, 242, 246};
+constexpr Rgb kTabIdle{196, 200, 208};
+constexpr Rgb kText{24, 26, 30};
+constexpr Rgb kFaint{110, 114, 124};
+constexpr Rgb kField{255, 255, 255};
+constexpr Rgb kFrame{120, 124, 134};
+constexpr Rgb kButton{208, 212, 220};
+constexpr Rgb kKeyed{240, 160, 40};
+constexpr Rgb kCheck{30, 110, 200};
+
+class Canvas {
+public:
+    Canvas(int width, int height) : w_(width), h_(height), px_(std::size_t(width * height) * 3) {
+        fill(0, 0, width, height, kBackground);
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    const unsigned char *row(int y) const { return &px_[std::size_t(y * w_) * 3]; }
+
+    void blend(int x, int y, Rgb c, int alpha) {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_ || alpha <= 0) return;
+        unsigned char *p = &px_[std::size_t(y * w_ + x) * 3];
+        const int a = std::min(alpha, 255);
+        p[0] = static_cast<unsigned char>((c.r * a + p[0] * (255 - a)) / 255);
+        p[1] = static_cast<unsigned char>((c.g * a + p[1] * (255 - a)) / 255);
+        p[2] = static_cast<unsigned char>((c.b * a + p[2] * (255 - a)) / 255);
+    }
+    void fill(int x, int y, int w, int h, Rgb c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) blend(i, j, c, 255);
+    }
+    void frame(int x, int y, int w, int h, Rgb c) {
+        fill(x, y, w, 1, c);
+        fill(x, y + h - 1, w, 1, c);
+        fill(x, y, 1, h, c);
+        fill(x + w - 1, y, 1, h, c);
+    }
+
+private:
+    int w_, h_;
+    std::vector<unsigned char> px_;
+};
+
+class Font {
+public:
+    Font() = default;
+    ~Font() {
+        if (face_ != nullptr) FT_Done_Face(face_);
+        if (lib_ != nullptr) FT_Done_FreeType(lib_);
+    }
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
+
+    bool load(const char *file, std::string &error) {
+        if (FT_Init_FreeType(&lib_) != 0) {
+            error = "cannot start the font renderer";
+            return false;
+        }
+        if (FT_New_Face(lib_, file, 0, &face_) != 0) {
+            error = std::string(file) + ": cannot load the font (install fonts-dejavu-core)";
+            return false;
+        }
+        return true;
+    }
+
+    void size(int pixels) { FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels)); }
+    int ascender() const { return static_cast<int>(face_->size->metrics.ascender >> 6); }
+
+    int width(const std::string &text) {
+        int w = 0;
+        for (unsigned char ch : text)
+            if (FT_Load_Char(face_, ch, FT_LOAD_DEFAULT) == 0)
+                w += static_cast<int>(face_->glyph->advance.x >> 6);
+        return w;
+    }
+
+    // Draws text with its top at y; returns the width drawn.
+    int draw(Canvas &canvas, int x, int y, const std::string &text, Rgb colour) {
+        const int baseline = y + ascender();
+        int pen = x;
+        for (unsigned char ch : text) {
+            if (FT_Load_Char(face_, ch, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot g = face_->glyph;
+            const FT_Bitmap &bm = g->bitmap;
+            for (unsigned int j = 0; j < bm.rows; ++j)
+                for (unsigned int i = 0; i < bm.width; ++i)
+                    canvas.blend(pen + g->bitmap_left + static_cast<int>(i),
+                                 baseline - g->bitmap_top + static_cast<int>(j), colour,
+                                 bm.buffer[j * static_cast<unsigned int>(bm.pitch) + i]);
+            pen += static_cast<int>(g->advance.x >> 6);
+        }
+        return pen - x;
+    }
+
+private:
+    FT_Library lib_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+constexpr int kWidth = 640;
+constexpr int kTitleHeight = 32;
+constexpr int kTabTop = 40;
+constexpr int kTabHeight = 26;
+constexpr int kContentTop = 84;
+constexpr int kLineHeight = 32;
+constexpr int kLabelRight = 200; // labels of single controls end here
+constexpr int kWidgetLeft = 212;
+constexpr int kFieldHeight = 22;
+constexpr int kTextSize = 13;
+
+class TabPainter {
+public:
+    TabPainter(Canvas &canvas, Font &font, const XPanel &panel)
+        : canvas_(canvas), font_(font), panel_(panel) {}
+
+    // A switch: a box with a check mark when on.
+    int draw_switch(int x, int y, bool on) {
+        canvas_.fill(x, y + 4, 16, 16, kField);
+        canvas_.frame(x, y + 4, 16, 16, kFrame);
+        if (on) canvas_.fill(x + 4, y + 8, 8, 8, kCheck);
+        return 16;
+    }
+
+    int draw_button(int x, int y, const std::string &label) {
+        const int w = font_.width(label) + 28;
+        canvas_.fill(x, y, w, kFieldHeight + 2, kButton);
+        canvas_.frame(x, y, w, kFieldHeight + 2, kFrame);
+        canvas_.fill(x + 1, y + 1, w - 2, 1, kField); // raised edge
+        font_.draw(canvas_, x + 14, y + 5, label, kText);
+        return w;
+    }
+
+    int draw_field(int x, int y, int w, const std::string &text) {
+        canvas_.fill(x, y, w, kFieldHeight, kField);
+        canvas_.frame(x, y, w, kFieldHeight, kFrame);
+        font_.draw(canvas_, x + w - 6 - font_.width(text), y + 4, text, kText);
+        return w;
+    }
+
+    int draw_popup(int x, int y, const std::string &entry) {
+        const int w = std::max(170, font_.width(entry) + 40);
+        canvas_.fill(x, y, w, kFieldHeight, kField);
+        canvas_.frame(x, y, w, kFieldHeight, kFrame);
+        font_.draw(canvas_, x + 8, y + 4, entry, kText);
+        for (int j = 0; j < 5; ++j) canvas_.fill(x + w - 18 + j, y + 9 + j, 10 - 2 * j, 1, kText);
+        return w;
+    }
+
+    // The value part of a control (everything but its label); returns its width.
+    int draw_value(int x, int y, const PanelControl &c) {
+        const ShownValue &v = panel_.shown(c.id);
+        int w = 0;
+        if (is_button(c)) return draw_button(x, y, c.label);
+        if (is_switch(c))
+            return draw_switch(x, y, v.kind == ShownValue::Kind::integer && v.integer);
+        if (is_popup(c)) {
+            w = draw_popup(x, y,
+                           v.kind == ShownValue::Kind::integer ? popup_entry(c, v.integer) : "");
+        } else if (v.kind == ShownValue::Kind::text) {
+            w = font_.draw(canvas_, x, y + 4, v.text, kText);
+        } else if (v.kind == ShownValue::Kind::integer) {
+            w = draw_field(x, y, 90, std::to_string(v.integer));
+        } else if (v.kind == ShownValue::Kind::number || v.kind == ShownValue::Kind::channel) {
+            w = draw_field(x, y, 90, number_text(v.number));
+            if (v.kind == ShownValue::Kind::channel) {
+                // The envelope button: orange when the channel is keyed.
+                const int bx = x + w + 4;
+                canvas_.fill(bx, y, 22, kFieldHeight, v.keyed ? kKeyed : kButton);
+                canvas_.frame(bx, y, 22, kFieldHeight, kFrame);
+                font_.draw(canvas_, bx + 7, y + 4, "E", kText);
+                w += 26;
+            }
+        } else if (!c.datatype.empty()) {
+            w = draw_field(x, y, 90, "-");
+        }
+        const std::string range = range_text(c);
+        if (!range.empty()) w += 10 + font_.draw(canvas_, x + w + 10, y + 4, range, kFaint);
+        return w;
+    }
+
+    void draw_line(int y, const std::vector<const PanelControl *> &line) {
+        if (line.size() == 1) {
+            const PanelControl &c = *line.front();
+            if (!is_button(c) && c.ctrl_class != "vString")
+                font_.draw(canvas_, kLabelRight - font_.width(c.label), y + 4, c.label, kText);
+            draw_value(kWidgetLeft, y, c);
+            return;
+        }
+        // Side by side: switches with their label after the box, others label first.
+        int x = kWidgetLeft - 60;
+        for (const PanelControl *c : line) {
+            if (is_switch(*c)) {
+                x += draw_value(x, y, *c) + 6;
+                x += font_.draw(canvas_, x, y + 4, c->label, kText) + 28;
+            } else if (is_button(*c) || c->ctrl_class == "vString") {
+                x += draw_value(x, y, *c) + 28;
+            } else {
+                x += font_.draw(canvas_, x, y + 4, c->label, kText) + 8;
+                x += draw_value(x, y, *c) + 28;
+            }
+        }
+    }
+
+private:
+    Canvas &canvas_;
+    Font &font_;
+    const XPanel &panel_;
+};
+
+bool write_png(const Canvas &canvas, const std::string &path, std::string &error) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = png != nullptr && info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
+    if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width()),
+                     static_cast<png_uint_32>(canvas.height()), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < canvas.height(); ++y)
+            png_write_row(png, const_cast<png_bytep>(canvas.row(y)));
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) error = path + ": writing the picture failed";
+    return ok;
+}
+
+} // namespace
+
+std::string control_text(PanelToolkit &, const XPanel &panel, const PanelControl &c) {
+    if (is_button(c)) return "[" + c.label + "]";
+    std::string text = c.label;
+    const std::string value = value_text(panel, c);
+    if (!value.empty()) text += " = " + value;
+    const std::string range = range_text(c);
+    if (!range.empty()) text += " [" + range + "]";
+    return text;
+}
+
+std::string panel_text(PanelToolkit &toolkit, const XPanel &panel) {
+    const PanelModel &m = panel.model();
+    std::string text = m.title + "\n";
+    auto add_lines = [&](const std::vector<unsigned long> &ids) {
+        for (const auto &line : tab_lines(m, ids)) {
+            text += "  ";
+            for (std::size_t i = 0; i < line.size(); ++i)
+                text += (i > 0 ? "  |  " : "") + control_text(toolkit, panel, *line[i]);
+            text += "\n";
+        }
+    };
+    for (unsigned long tab : m.tabs) {
+        const PanelGroup *g = m.group(tab);
+        if (g == nullptr) continue;
+        text += "== " + g->label + " ==\n";
+        add_lines(g->members);
+    }
+    const std::vector<unsigned long> rest = untabbed(m);
+    if (!rest.empty()) {
+        text += "== (no tab) ==\n";
+        add_lines(rest);
+    }
+    for (const std::string &p : m.problems) text += "problem: " + p + "\n";
+    return text;
+}
+
+std::string tab_picture_name(const XPanel &panel, std::size_t tab, const std::string &stem) {
+    const PanelModel &m = panel.model();
+    std::string label = "tab";
+    if (tab < m.tabs.size())
+        if (const PanelGroup *g = m.group(m.tabs[tab])) label = g->label;
+    for (char &ch : label)
+        ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return stem + "-" + std::to_string(tab + 1) + "-" + label + ".png";
+}
+
+bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const std::string &path,
+                     std::string &error) {
+    const PanelModel &m = panel.model();
+    const PanelGroup *group = tab < m.tabs.size() ? m.group(m.tabs[tab]) : nullptr;
+    if (group == nullptr) {
+        error = "the panel has no tab " + std::to_string(tab + 1);
+        return false;
+    }
+    Font font;
+    if (!font.load(kPanelFontFile, error)) return false;
+
+    const auto lines = tab_lines(m, group->members);
+    Canvas canvas(kWidth, kContentTop + static_cast<int>(lines.size()) * kLineHeight + 16);
+
+    // Title bar and tab strip.
+    canvas.fill(0, 0, kWidth, kTitleHeight, kTitleBar);
+    font.size(15);
+    font.draw(canvas, 12, 8, m.title, kTitleText);
+    font.size(kTextSize);
+    int x = 12;
+    for (std::size_t i = 0; i < m.tabs.size(); ++i) {
+        const PanelGroup *g = m.group(m.tabs[i]);
+        const std::string label = g != nullptr ? g->label : "?";
+        const int w = font.width(label) + 28;
+        const bool active = i == tab;
+        canvas.fill(x, kTabTop, w, kTabHeight + (active ? 1 : 0), active ? kBackground : kTabIdle);
+        canvas.frame(x, kTabTop, w, kTabHeight, kFrame);
+        if (active) canvas.fill(x + 1, kTabTop + kTabHeight - 1, w - 2, 1, kBackground);
+        font.draw(canvas, x + 14, kTabTop + 6, label, active ? kText : kFaint);
+        x += w + 2;
+    }
+    canvas.fill(0, kTabTop + kTabHeight - 1, 12, 1, kFrame);
+    canvas.fill(x, kTabTop + kTabHeight - 1, kWidth - x, 1, kFrame);
+
+    TabPainter painter(canvas, font, panel);
+    int y = kContentTop;
+    for (const auto &line : lines) {
+        painter.draw_line(y, line);
+        y += kLineHeight;
+    }
+
+    // Written beside the target and moved into place, so that no half file remains.
+    const std::string temp = path + ".part";
+    if (!write_png(canvas, temp, error)) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        error = path + error.substr(temp.size());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavencam::host

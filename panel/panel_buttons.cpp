@@ -1,0 +1,75 @@
+// The panel's click functions.
+#include "panel/panel_buttons.h"
+
+#include "curve_editor/curve_editor.h"
+#include "panel/panel_tables.h"
+#include "plugin/globals.h"
+#include "plugin/instance.h"
+#if __has_include("presets/user_presets.h")
+#include "presets/user_presets.h"
+#define TC_HAVE_USER_PRESETS 1
+#endif
+
+#include <windows.h>
+
+namespace tavencam {
+
+namespace {
+
+constexpr const char *kAboutTitle = "About Tavencam";
+constexpr const char *kAboutText =
+    "Tavencam V2.0\n"
+    "\n"
+    "Hand-held camera motion for any scene item: shake, sway, jitter, walk cycle,\n"
+    "breathing, heartbeat, fatigue, turn tilt, wind, ground and warm-up layers,\n"
+    "followed through by position and rotation springs.\n"
+    "\n"
+    "Rig profiles: Handheld, Shoulder Rig, Gimbal, Steadicam.";
+
+// The instance the panel was built for, or null.
+MotionInstance *panel_instance(LWXPanelID panel) {
+    LWXPanelFuncs *xp = host_globals.xpanel;
+    if (xp == nullptr || panel == nullptr) return nullptr;
+    return static_cast<MotionInstance *>(xp->getData(panel, 0));
+}
+
+void edit_curve(LWXPanelID panel, ResponseCurve MotionInstance::*curve, const char *title) {
+    MotionInstance *inst = panel_instance(panel);
+    if (inst != nullptr) open_curve_editor(inst, &(inst->*curve), title);
+}
+
+} // namespace
+
+void about_button_click(LWXPanelID, int) {
+    MessageBoxA(nullptr, kAboutText, kAboutTitle, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+}
+
+void edit_pos_curve_click(LWXPanelID panel, int) {
+    edit_curve(panel, &MotionInstance::phys_pos_curve, "Translation Overshoot - Response Curve");
+}
+
+void edit_rot_curve_click(LWXPanelID panel, int) {
+    edit_curve(panel, &MotionInstance::phys_rot_curve, "Rotation Overshoot - Response Curve");
+}
+
+#ifdef TC_HAVE_USER_PRESETS
+void save_preset_click(LWXPanelID panel, int) {
+    save_preset_button(panel);
+}
+void load_preset_click(LWXPanelID panel, int) {
+    load_preset_button(panel);
+}
+void rename_preset_click(LWXPanelID panel, int) {
+    rename_preset_button(panel);
+}
+void delete_preset_click(LWXPanelID panel, int) {
+    delete_preset_button(panel);
+}
+#else
+void save_preset_click(LWXPanelID, int) {}
+void load_preset_click(LWXPanelID, int) {}
+void rename_preset_click(LWXPanelID, int) {}
+void delete_preset_click(LWXPanelID, int) {}
+#endif
+
+} // namespace tavencam
