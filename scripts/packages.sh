@@ -3,6 +3,8 @@
 BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes):
 TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind"
+# The Windows cross-build and its tests under Wine on a virtual X display:
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest wine wine64 xvfb xauth"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise
 # it prints the command to run and fails.

@@ -84,9 +84,15 @@ uintptr_t &slot_for(Dc &dc, GdiObject::Kind kind) {
     return dc.bitmap;
 }
 
+/// One DC lets go of an object; an object deleted while selected goes now.
+void unselect(uintptr_t handle) {
+    GdiObject *o = object_at(handle);
+    if (o == nullptr) return;
+    if (--o->selected <= 0 && o->deleted) state().objects.erase(handle);
+}
+
 void deselect_all(Dc &dc) {
-    for (uintptr_t h : {dc.pen, dc.brush, dc.font, dc.bitmap})
-        if (GdiObject *o = object_at(h)) --o->selected;
+    for (uintptr_t h : {dc.pen, dc.brush, dc.font, dc.bitmap}) unselect(h);
 }
 
 HDC new_dc(const Dc &dc) {
@@ -292,9 +298,9 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ object) {
     }
     uintptr_t &slot = slot_for(*dc, o->kind);
     const uintptr_t previous = slot;
-    if (GdiObject *old = object_at(previous)) --old->selected;
-    slot = reinterpret_cast<uintptr_t>(object);
     ++o->selected;
+    slot = reinterpret_cast<uintptr_t>(object);
+    unselect(previous);
     record(make_call("SelectObject"));
     return reinterpret_cast<HGDIOBJ>(previous);
 }
@@ -303,8 +309,12 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     GdiObject *o = find_object(object);
     if (o == nullptr) return FALSE;
     if (o->stock) return TRUE;
-    if (o->selected > 0) return FALSE;
     record(make_call("DeleteObject"));
+    // as the platform does, an object still selected into a DC goes when it is deselected
+    if (o->selected > 0) {
+        o->deleted = true;
+        return TRUE;
+    }
     state().objects.erase(reinterpret_cast<uintptr_t>(object));
     return TRUE;
 }

@@ -61,7 +61,8 @@ struct GdiObject {
     int width = 1;      ///< pen width in pixels
     Font font;
     Surface bitmap;
-    int selected = 0; ///< number of DCs it is selected into
+    int selected = 0;     ///< number of DCs it is selected into
+    bool deleted = false; ///< DeleteObject came while it was selected: goes when deselected
 };
 
 struct Dc {
@@ -96,6 +97,7 @@ struct Window {
     bool needs_paint = false;
     bool needs_erase = false;
     bool destroying = false;
+    bool sized = false; ///< WM_SIZE was sent
     RECT dirty{};
     Surface client;
     std::vector<TcwCall> recording;

@@ -268,9 +268,6 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
         DestroyWindow(hwnd);
         return nullptr;
     }
-    win = find_window(hwnd);
-    if (win == nullptr) return nullptr;
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client_width(*win), client_height(*win)));
     if (find_window(hwnd) == nullptr) return nullptr;
     if ((style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
     return find_window(hwnd) != nullptr ? hwnd : nullptr;
@@ -324,6 +321,13 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     if (!was_visible) {
         SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
         w = find_window(hwnd);
+        if (w != nullptr && !w->sized) {
+            // the platform tells a window its size when it is first shown
+            w->sized = true;
+            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(client_width(*w), client_height(*w)));
+            w = find_window(hwnd);
+        }
         if (w == nullptr) return FALSE;
         w->visible = true;
         invalidate(*w, nullptr, true);
@@ -436,6 +440,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT fla
     const int cw = client_width(*w), ch = client_height(*w);
     if (cw != old_cw || ch != old_ch) {
         w->client.resize(cw, ch);
+        w->sized = true;
         SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
         if ((w = find_window(hwnd)) != nullptr) invalidate(*w, nullptr, true);
     }

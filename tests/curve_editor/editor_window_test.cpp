@@ -83,9 +83,9 @@ TEST_F(EditorTest, CurveIsATwoPixelLineThroughThePoints) {
     for (double x : {0.8, 1.6, 3.3, 4.2}) {
         const int px = m.screen_x(x);
         const int py = m.screen_y(evaluate_curve(curve(), x));
-        const int near = f.count(px, py - 3, px + 1, py + 4, kCurve);
-        EXPECT_GE(near, 2) << "at x " << x;
-        EXPECT_EQ(f.count(px, 16, px + 1, 237, kCurve), near) << "only near the curve, x " << x;
+        const int close_by = f.count(px, py - 3, px + 1, py + 4, kCurve);
+        EXPECT_GE(close_by, 2) << "at x " << x;
+        EXPECT_EQ(f.count(px, 16, px + 1, 237, kCurve), close_by) << "only near the curve, x " << x;
     }
     expect_marker(f, 268, 163, kPoint);
     // no curve outside the plot's columns

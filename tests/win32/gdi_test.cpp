@@ -121,7 +121,6 @@ TEST_F(Canvas, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
             ASSERT_EQ(at(x, y), want) << x << "," << y;
         }
     }
-    EXPECT_FALSE(DeleteObject(pen)) << "a selected object is not deleted";
     SelectObject(dc, old_pen);
     SelectObject(dc, old_brush);
     EXPECT_TRUE(DeleteObject(pen));

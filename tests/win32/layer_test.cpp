@@ -100,6 +100,18 @@ TEST(Layer, WindowsArePaintedByAHostLoopListedAndWrittenAsPng) {
     EXPECT_EQ(tcw_window_pixels(w, &width, &height), nullptr);
 }
 
+TEST(Layer, ObjectDeletedWhileSelectedGoesWhenDeselected) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const size_t before = tcw_live_gdi_objects();
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HGDIOBJ old = SelectObject(dc, pen);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(tcw_live_gdi_objects(), before + 1);
+    SelectObject(dc, old);
+    EXPECT_EQ(tcw_live_gdi_objects(), before);
+    DeleteDC(dc);
+}
+
 TEST(Layer, SegoeUiFallsBackToDejaVuSans) {
     HFONT font = CreateFontA(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0,
                              CLEARTYPE_QUALITY, 0, "Segoe UI");

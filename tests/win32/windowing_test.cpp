@@ -120,9 +120,12 @@ TEST_F(WindowingTest, CreationAndDestructionSendTheirMessagesInOrder) {
     EXPECT_EQ(create_param, &marker);
     EXPECT_LT(position(WM_GETMINMAXINFO), position(WM_NCCREATE));
     EXPECT_LT(position(WM_NCCREATE), position(WM_CREATE));
-    EXPECT_LT(position(WM_CREATE), position(WM_SIZE));
-    EXPECT_LT(position(WM_SIZE), received.size());
+    EXPECT_LT(position(WM_CREATE), received.size());
     EXPECT_FALSE(IsWindowVisible(w));
+    // a window created hidden learns its size when it is first shown
+    received.clear();
+    ShowWindow(w, SW_SHOW);
+    EXPECT_LT(position(WM_SIZE), received.size());
 
     received.clear();
     EXPECT_TRUE(DestroyWindow(w));

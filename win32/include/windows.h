@@ -286,9 +286,9 @@ BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR name, WNDCLASSA *wc);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 /* ---- windows --------------------------------------------------------------------- */
-/// Sends WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE (with the CREATESTRUCTA) and WM_SIZE;
-/// the window is destroyed again and null returned when WM_NCCREATE answers FALSE or
-/// WM_CREATE answers -1. WS_VISIBLE shows the window at once.
+/// Sends WM_GETMINMAXINFO, WM_NCCREATE and WM_CREATE (with the CREATESTRUCTA); the window
+/// is destroyed again and null returned when WM_NCCREATE answers FALSE or WM_CREATE
+/// answers -1. WS_VISIBLE shows the window at once. WM_SIZE follows at the first showing.
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param);
@@ -297,7 +297,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd);
 BOOL WINAPI IsWindow(HWND hwnd);
 BOOL WINAPI IsWindowVisible(HWND hwnd);
 /// Showing a top-level window makes it the foreground window (except SW_SHOWNA) and
-/// invalidates it; returns whether it was visible before.
+/// invalidates it; the first showing sends WM_SIZE. Returns whether it was visible before.
 BOOL WINAPI ShowWindow(HWND hwnd, int command);
 BOOL WINAPI SetForegroundWindow(HWND hwnd);
 HWND WINAPI GetForegroundWindow(void);
@@ -351,7 +351,7 @@ HDC WINAPI CreateCompatibleDC(HDC hdc);
 /// A 32-bit bitmap, black; 1 x 1 for a width or height of 0; null for a negative size.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ object);
-/// Fails (FALSE) for stock objects and objects still selected into a DC.
+/// An object still selected into a DC is deleted when it is deselected; stock objects stay.
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 BOOL WINAPI DeleteDC(HDC hdc);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
