@@ -4,7 +4,9 @@
 
 #include "host/files.h"
 
+#ifndef TAVENCAM_NO_PICTURES
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,11 @@ namespace tavencam::host {
 
 namespace {
 
+Vec3 vec(const double p[3]) {
+    return Vec3{p[0], p[1], p[2]};
+}
+
+#ifndef TAVENCAM_NO_PICTURES
 // Picture layout and colours (red, green, blue).
 constexpr int kMargin = 12;
 constexpr int kPictureWidth = 3 * kMargin + 2 * kViewSize;
@@ -29,10 +36,6 @@ constexpr uint32_t kObject = 0x96c896;
 constexpr double kFitMargin = 0.08;
 constexpr double kMinExtent = 1.0;
 constexpr int kItemMarkerHalf = 3;
-
-Vec3 vec(const double p[3]) {
-    return Vec3{p[0], p[1], p[2]};
-}
 
 /// Where an item is shown: its final position once evaluated, else its keyed one.
 Vec3 shown_position(const Scene &scene, const Item &item) {
@@ -181,6 +184,8 @@ void draw_view(Picture &pic, View &view, const Scene &scene,
     }
 }
 
+#endif // TAVENCAM_NO_PICTURES
+
 } // namespace
 
 CustomObjViewport::CustomObjViewport(int view) {
@@ -313,6 +318,7 @@ void CustomObject::destroy() {
     instance_ = nullptr;
 }
 
+#ifndef TAVENCAM_NO_PICTURES
 bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
                         const std::string &path, std::string &error) {
     std::vector<Vec3> shown;
@@ -372,5 +378,7 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
     encoded.resize(size);
     return write_file_atomically(path, encoded, error);
 }
+
+#endif
 
 } // namespace tavencam::host

@@ -109,6 +109,7 @@ inline constexpr int kViewSize = 400;
 /// Draws the scene's items and the viewport's recorded shapes into the top and side
 /// views and writes them to `path` as PNG. False with a message naming the file and the
 /// reason when it cannot be written (the file is then left as it was).
+/// Not in builds without a picture library (TAVENCAM_NO_PICTURES).
 bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
                         const std::string &path, std::string &error);
 

@@ -62,9 +62,9 @@ int xp_open(LWXPanelID) {
     return 0;
 }
 
-std::string hex(unsigned long value) {
+std::string hex(unsigned long long value) {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%lX", value);
+    std::snprintf(text, sizeof text, "0x%llX", value);
     return text;
 }
 

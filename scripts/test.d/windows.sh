@@ -38,8 +38,21 @@ echo "tavencam.dll exports: $exports"
 
 echo "-- tests under Wine"
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-test_exe="$build/tavencam/bin/test_windows.exe"
-run() { xvfb-run -a -s "-screen 0 1280x1024x24" wine "$test_exe" "$@"; }
-# The window class test must be the first to open an editor in its process.
-run --gtest_filter='-CurveEditorClass.*' --gtest_brief=1
-run --gtest_filter='CurveEditorClass.*' --gtest_brief=1
+bin="$build/tavencam/bin"
+if [ ! -f "$WINEPREFIX/.tavencam-unmanaged" ]; then
+    # Unmanaged windows: without a window manager Wine would wait for one at every hide.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.tavencam-unmanaged"
+fi
+# One virtual display for every run. The window class test must be the first to open an
+# editor in its process, so it runs on its own.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+    bin="$1"
+    run() { echo "--- $*"; wine "$@" --gtest_brief=1 2>&1 | grep -v "^Running main"; }
+    run "$bin/test_windows.exe" --gtest_filter="-CurveEditorClass.*"
+    run "$bin/test_windows.exe" --gtest_filter="CurveEditorClass.*"
+    for dir in engine plugin host panel trail; do run "$bin/test_windows_$dir.exe"; done
+' windows-tests "$bin"
+wineserver -k 2>/dev/null || true
+echo "Windows tests passed under Wine."
