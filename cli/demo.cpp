@@ -3,6 +3,7 @@
 #include "host/demo_scene.h"
 #include "host/files.h"
 #include "host/host.h"
+#include "host/scene_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,8 @@ int run_demo(const std::vector<std::string> &args) {
         host.evaluate_frame(frame);
         csv += motion_row(frame, camera);
     }
+    // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
+    const std::string scene = host::scene_text(host::capture_scene(host));
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
         std::cerr << "tavencam demo: host check " << d.check << ": " << d.text << "\n";
@@ -96,8 +99,11 @@ int run_demo(const std::vector<std::string> &args) {
     if (ec) return fail(out_dir + ": cannot create the directory (" + ec.message() + ")");
     const std::string path = (std::filesystem::path(out_dir) / "motion.csv").string();
     if (!host::write_file_atomically(path, csv, error)) return fail(error);
+    const std::string scene_path = (std::filesystem::path(out_dir) / "scene.json").string();
+    if (!host::write_file_atomically(scene_path, scene, error)) return fail(error);
     std::cout << "Wrote the camera's final motion (" << host::kDemoLastFrame + 1 << " frames at "
-              << host::kDemoFrameRate << " fps) to " << path << "\n";
+              << host::kDemoFrameRate << " fps) to " << path << "\nWrote the scene to "
+              << scene_path << "\n";
     return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/time_jump.h"
 #include "plugin/channels.h"
 #include "plugin/globals.h"
+#include "presets/scene_blocks.h"
 
 #include <cmath>
 
@@ -157,6 +158,7 @@ void apply_rig_type(double pos[3], double rot[3], int rig_type) {
 void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     auto *inst = static_cast<MotionInstance *>(instance);
     if (inst == nullptr || access == nullptr) return;
+    resolve_loaded_target(*inst); // a target name read from the scene finds its item
     MotionState &s = inst->state;
 
     const double t = access->time;

@@ -11,6 +11,11 @@ double clamp_gain(double v) {
     return v > 2.0 ? 2.0 : v;
 }
 
+/// Points in use; a count beyond the slots (a damaged record) is bounded by them.
+int used_points(const ResponseCurve &curve) {
+    return curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
+}
+
 } // namespace
 
 void insert_curve_point(ResponseCurve &curve, double x, double value) {
@@ -22,32 +27,35 @@ void insert_curve_point(ResponseCurve &curve, double x, double value) {
 }
 
 void delete_curve_point(ResponseCurve &curve, int index) {
-    if (index < 0 || index >= curve.count || curve.count <= 2) return;
-    for (int i = index; i + 1 < curve.count; ++i) curve.points[i] = curve.points[i + 1];
-    --curve.count;
+    const int n = used_points(curve);
+    if (index < 0 || index >= n || n <= 2) return;
+    for (int i = index; i + 1 < n; ++i) curve.points[i] = curve.points[i + 1];
+    curve.count = n - 1;
     curve.selected = -1;
 }
 
 void sort_curve(ResponseCurve &curve) {
-    const int n = curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
-    for (int i = 0; i < n - 1; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (curve.points[i].x > curve.points[j].x) {
-                const CurvePoint tmp = curve.points[i];
-                curve.points[i] = curve.points[j];
-                curve.points[j] = tmp;
-                if (curve.selected == i) {
-                    curve.selected = j;
-                } else if (curve.selected == j) {
-                    curve.selected = i;
-                }
-            }
+    // Insertion sort: moves each point down past the points of strictly greater x only,
+    // so that points of equal x keep their order, and carries the selection along.
+    const int n = used_points(curve);
+    for (int i = 1; i < n; ++i) {
+        const CurvePoint moving = curve.points[i];
+        const bool moving_selected = curve.selected == i;
+        int j = i;
+        while (j > 0 && curve.points[j - 1].x > moving.x) {
+            curve.points[j] = curve.points[j - 1];
+            if (curve.selected == j - 1) curve.selected = j;
+            --j;
+        }
+        if (j != i) {
+            curve.points[j] = moving;
+            if (moving_selected) curve.selected = j;
         }
     }
 }
 
 double evaluate_curve(const ResponseCurve &curve, double x) {
-    const int n = curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
+    const int n = used_points(curve);
     if (n < 1) return 1.0;
     const CurvePoint *p = curve.points;
     if (n == 1) return clamp_gain(p[0].value);

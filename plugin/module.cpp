@@ -5,6 +5,7 @@
 #include "plugin/globals.h"
 #include "plugin/instance.h"
 #include "plugin/target.h"
+#include "presets/scene_blocks.h"
 #include "trail/trail.h"
 
 #include <cstdint>
@@ -75,6 +76,7 @@ int interface_activate(int version, GlobalFunc *global, void *local, void *) {
             reinterpret_cast<LWInstUpdate *>(global(LWINSTUPDATE_GLOBAL, GFUSE_TRANSIENT));
         // Items added or removed in front of the target move it in the enumeration: the
         // index is looked up again so that the popup and the target agree.
+        resolve_loaded_target(*inst); // a target name read from the scene finds its item
         if (inst->target_name[0] != '\0' && inst->target_index > 0) resolve_target(*inst);
     }
 

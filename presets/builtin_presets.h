@@ -1,10 +1,38 @@
 /// Built-in presets: eight ready-made motion styles, applied over the defaults.
+///
+/// The panel's built-in "Preset" popup lists "None" and the eight styles by index; its
+/// set handler calls `apply_builtin_preset` and then pushes the fields into the channels.
+/// The values are one constant table, `kBuiltinPresetValues`: a row per setting a style
+/// writes, a column per style.
 #ifndef TAVENCAM_PRESETS_BUILTIN_PRESETS_H
 #define TAVENCAM_PRESETS_BUILTIN_PRESETS_H
 
 #include "plugin/instance.h"
 
 namespace tavencam {
+
+/// Number of styles; popup indices 1..kBuiltinPresetCount select them, 0 is "None".
+constexpr int kBuiltinPresetCount = 8;
+
+/// One setting as the eight styles set it. Exactly one of `real` and `integer` is set;
+/// an integer setting's values are whole numbers.
+struct BuiltinPresetValue {
+    double MotionInstance::*real;
+    int MotionInstance::*integer;
+    double values[kBuiltinPresetCount]; ///< column i is the style of popup index i + 1
+};
+
+/// Number of rows of `kBuiltinPresetValues`.
+constexpr int kBuiltinPresetRows = 28;
+extern const BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows];
+
+/// Popup entry `index`: "None", "Handheld", ..., "Action"; the empty text outside 0..8.
+const char *builtin_preset_name(int index);
+
+/// Zeroes the spring follow-through state (`spring_pos`, `spring_pos_vel`, `spring_rot`,
+/// `spring_rot_vel`), leaving the rest of the runtime state as it was. Applying a preset
+/// of either kind starts the springs again from rest.
+void clear_spring_state(MotionState &state);
 
 /// Resets the settings to the defaults (keeping the item, channels, target, editor
 /// windows and runtime state), clears the springs and writes preset `index` (1..8).

@@ -398,6 +398,7 @@ TEST_F(PipelineTest, RepeatedEvaluationWritesTheSameOffsetsUnderRateLimits) {
 }
 
 TEST_F(PipelineTest, TrailRingKeepsTheLast256FinalPositions) {
+    layers_off(*inst); // the trail then holds the keyed positions
     inst->trail_show = 1;
     play(0, 299);
     eval(frame(299)); // a repeated evaluation records nothing

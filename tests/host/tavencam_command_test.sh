@@ -38,7 +38,7 @@ csv="$scratch/demo/motion.csv"
 [ "$(wc -l <"$csv")" -eq 362 ] || fail "CSV should hold 361 frames"
 [ "$(tail -1 "$csv" | cut -d, -f1,2)" = "360,12" ] || fail "last row: $(tail -1 "$csv")"
 awk -F, 'NF != 14 { exit 1 }' "$csv" || fail "every row has 14 fields"
-ls "$scratch/demo" | grep -qv '^motion.csv$' && fail "temporary files left behind"
+ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json)$' && fail "temporary files left behind"
 
 # The module named by the environment is used when --module is absent.
 set +e

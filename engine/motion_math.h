@@ -1,0 +1,30 @@
+/// Small arithmetic shared by the motion layers, the springs and the look-at.
+///
+/// Header-only helpers: the circle constants and the clamp and fraction used by every
+/// layer. The clamp maps NaN to its lower bound, as every setting-driven clamp of the
+/// motion engine does.
+#ifndef TAVENCAM_ENGINE_MOTION_MATH_H
+#define TAVENCAM_ENGINE_MOTION_MATH_H
+
+#include <cmath>
+
+namespace tavencam {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+
+/// lo when v is NaN or below lo, hi when above hi, else v.
+inline double clamp_nan_low(double v, double lo, double hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
+
+/// y - floor(y), in [0, 1) for finite y.
+inline double fract(double y) {
+    return y - std::floor(y);
+}
+
+} // namespace tavencam
+
+#endif

@@ -1,0 +1,126 @@
+// Time jumps and the key guard: the frame-by-frame replay of the stateful stages over
+// skipped time, and the fade of the procedural offsets after a jump of the keyed motion.
+#include "engine/time_jump.h"
+
+#include <cmath>
+
+#include "engine/layers.h"
+#include "engine/noise.h"
+#include "engine/spring.h"
+#include "plugin/channels.h"
+#include "plugin/globals.h"
+
+namespace tavencam {
+namespace {
+
+void copy3(double to[3], const double from[3]) {
+    for (int i = 0; i < 3; ++i) to[i] = from[i];
+}
+
+/// The largest absolute componentwise difference, at least 0.
+double max_abs_difference(const double a[3], const double b[3]) {
+    double m = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = std::fabs(a[i] - b[i]);
+        if (d > m) m = d;
+    }
+    return m;
+}
+
+} // namespace
+
+void catch_up(MotionInstance &inst, double from, double to, double dt) {
+    const LWItemInfo *info = host_globals.item_info;
+    if (info == nullptr) return;
+    // A step that does not advance would replay one time over and over.
+    if (!(dt > 0.0)) return;
+    ensure_param_channels(inst);
+    MotionState &S = inst.state;
+    const double stop = to - 0.25 * dt;
+    for (int k = 1; k <= kCatchUpLimit; ++k) {
+        // Each step time is computed from `from`, not accumulated, so that rounding does
+        // not drift over a long replay.
+        const double s = from + static_cast<double>(k) * dt;
+        if (!(s < stop)) break;
+        double ws[3], ps[3], rs[3];
+        info->param(inst.item_id, LWIP_W_POSITION, s, ws);
+        info->param(inst.item_id, LWIP_POSITION, s, ps);
+        info->param(inst.item_id, LWIP_ROTATION, s, rs);
+        if (S.step_count > 0) {
+            for (int i = 0; i < 3; ++i) S.velocity[i] = (ws[i] - S.prev_world_position[i]) / dt;
+            S.speed = std::sqrt(S.velocity[0] * S.velocity[0] + S.velocity[1] * S.velocity[1] +
+                                S.velocity[2] * S.velocity[2]);
+            for (int i = 0; i < 3; ++i) S.ang_velocity[i] = (rs[i] - S.prev_rotation[i]) / dt;
+            S.turn_rate = S.ang_velocity[0];
+        }
+        ParamSample sample{};
+        sample_param_channels(inst, s, sample);
+        const double L = locomotion(S.speed, sample.speed_walk, sample.speed_run);
+        // Every stateful stage advances, whatever its enable flag; the offsets they add
+        // are not wanted here.
+        MotionOffsets scratch{};
+        breathing_layer(scratch.pos, scratch.rot, L, dt, sample, S);
+        heartbeat_layer(scratch.rot, L, dt, sample, S);
+        fatigue_layer(scratch.rot, s, dt, sample, S);
+        if (S.step_count > 1) spring_stage(inst, scratch.pos, scratch.rot, dt, sample, S);
+        banking_layer(scratch.rot, dt, sample, S);
+        anticipation_layer(scratch.pos, S.speed, dt, sample, S);
+        copy3(S.prev_rotation, rs);
+        copy3(S.prev_position, ps);
+        copy3(S.prev_world_position, ws);
+        S.last_time = s;
+        copy3(S.prev_velocity, S.velocity);
+        copy3(S.prev_ang_velocity, S.ang_velocity);
+        S.step_count += 1;
+        S.prev_speed = S.speed;
+    }
+}
+
+double key_guard_factor(MotionInstance &inst, const double pos[3], const double rot[3], double t,
+                        double dt, double kgf, double frame_time) {
+    MotionState &S = inst.state;
+    if (S.needs_init != 0 || kgf < 0.5) return 1.0;
+    const double dpos = max_abs_difference(pos, S.prev_position);
+    const double drot = max_abs_difference(rot, S.prev_rotation);
+    // The allowance for honest motion comes from the speed of the step before: this
+    // step's speed already contains the jump. Without a previous speed (the first step
+    // after an initialisation) only the rotation is tested.
+    const double threshold = (S.prev_speed + 0.1) * dt * 3.0;
+    const bool pos_jump = S.step_count >= 2 && dpos > threshold && dpos > 0.05;
+    if (pos_jump || drot > 0.15) {
+        S.guard_start = t;
+        S.guard_active = 1;
+        for (int i = 0; i < 3; ++i) {
+            S.spring_pos[i] = 0.0;
+            S.spring_pos_vel[i] = 0.0;
+            S.spring_rot[i] = 0.0;
+            S.spring_rot_vel[i] = 0.0;
+        }
+        // The jump is not motion: the measurements of this step keep the previous step's
+        // values, so that the springs, the turn tilt and the lean restart from rest.
+        if (dt > 1e-9) {
+            copy3(S.velocity, S.prev_velocity);
+            S.speed = S.prev_speed;
+            copy3(S.ang_velocity, S.prev_ang_velocity);
+            S.turn_rate = S.prev_ang_velocity[0];
+        }
+    }
+    if (S.guard_active != 0) {
+        // The fade lasts kgf frames, however long this step is, so that evaluating the
+        // same time again returns the same factor and leaves the fade running.
+        double window = frame_time * kgf;
+        if (!(window > 0.01)) window = 0.01;
+        const double e = t - S.guard_start;
+        if (e >= window) {
+            S.guard_active = 0;
+            return 1.0;
+        }
+        double x = e / window;
+        if (!(x > 0.0)) x = 0.0;
+        if (x > 1.0) x = 1.0;
+        return x * x;
+    }
+    return 1.0;
+}
+
+} // namespace tavencam

@@ -1,0 +1,248 @@
+// The scene blocks through the host's block writer and reader: a full round trip, and
+// hand-made streams for the loader's rules.
+#include "module_fixture.h"
+#include "presets/scene_blocks.h"
+#include "presets/user_presets.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tavencam::testing {
+namespace {
+
+using host::BlockItem;
+using host::BlockStream;
+
+/// Every setting of the preset key table, as doubles, for comparisons.
+std::vector<double> settings_of(const MotionInstance &inst) {
+    std::vector<double> v;
+    for (const PresetKey &k : kPresetKeys) {
+        if (k.kind == PresetKeyKind::Int) v.push_back(inst.*k.integer);
+        if (k.kind == PresetKeyKind::Real) v.push_back(inst.*k.real);
+    }
+    return v;
+}
+
+class SceneBlocks : public ModuleFixture {};
+
+TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
+    MotionInstance &src = make_instance("Camera");
+    int n = 0;
+    for (const PresetKey &k : kPresetKeys) {
+        ++n;
+        if (k.kind == PresetKeyKind::Int) src.*k.integer = n % 2; // flags flipped mostly
+        if (k.kind == PresetKeyKind::Real) src.*k.real = 0.1 * n + 0.0123456789;
+    }
+    for (int *flag : {&src.shake_enable, &src.phys_rot_enable, &src.enable_rot_b, &src.trail_show})
+        *flag = 1 - *flag;
+    src.shake_seed = 16777217;
+    src.rig_type = 2;
+    src.builtin_preset_index = 5;
+    src.user_preset_index = 7;
+    src.phys_pos_curve.count = 5;
+    for (int i = 0; i < 5; ++i) src.phys_pos_curve.points[i] = {0.3 * i, 0.1 + 0.37 * i};
+    src.phys_rot_curve.count = 1;
+    src.phys_rot_curve.points[0] = {45.1, 1.9};
+    std::strcpy(src.target_name, "Crate");
+    src.master_mix = 0.1;
+
+    // Channels exist; one is keyed: its time-0 value is what the numeric block carries.
+    ensure_param_channels(src);
+    host::Channel *mix = channel(src, 36);
+    ASSERT_NE(mix, nullptr);
+    mix->envelope.keys.set_key(0.0, 0.75);
+    mix->envelope.keys.set_key(2.0, 1.25);
+    const BlockStream stream = save(src);
+
+    // Twelve blocks in order, each one writeFP call (TC3V one per group).
+    const char *tags[] = {"TC3H", "TC3M", "TC3B", "TC3R", "TC3Y", "TC3G",
+                          "TC3F", "TC3V", "TC3O", "TC3P", "TC3T", "TC3E"};
+    const std::size_t sizes[] = {1, 10, 7, 12, 6, 2, 16, 0, 16, 2, 0, 0};
+    ASSERT_EQ(stream.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        ASSERT_EQ(stream[i].kind, BlockItem::Kind::Nested);
+        const host::Block &b = stream[i].nested.front();
+        EXPECT_EQ(host::block_tag(b.id), tags[i]);
+        EXPECT_EQ(b.leaf, 0);
+        if (sizes[i] == 0) continue;
+        ASSERT_EQ(b.items.size(), 1u) << tags[i];
+        EXPECT_EQ(b.items[0].floats.size(), sizes[i]) << tags[i];
+    }
+    EXPECT_EQ(stream[0].nested.front().items[0].floats[0], 2.0f);
+    EXPECT_EQ(stream[7].nested.front().items.size(), 1u + 5u + 1u);
+    EXPECT_EQ(stream[11].nested.front().items.size(), 37u + 2u); // 37 headers, 2 keys
+    EXPECT_EQ(src.master_mix, 0.75);                             // the pull replaced the field
+
+    MotionInstance &dst = make_instance("Other");
+    load(dst, stream);
+    EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
+
+    const std::vector<double> before = settings_of(src), after = settings_of(dst);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], static_cast<double>(static_cast<float>(before[i]))) << i;
+    EXPECT_EQ(dst.shake_seed, 16777216);
+    EXPECT_EQ(dst.rig_type, 2);
+    EXPECT_EQ(dst.builtin_preset_index, 5);
+    EXPECT_EQ(dst.user_preset_index, 7);
+    EXPECT_EQ(dst.phys_pos_curve.count, 5);
+    EXPECT_EQ(dst.phys_pos_curve.selected, -1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dst.phys_pos_curve.points[i].x, static_cast<float>(0.3 * i));
+        EXPECT_EQ(dst.phys_pos_curve.points[i].value, static_cast<float>(0.1 + 0.37 * i));
+    }
+    EXPECT_EQ(dst.phys_rot_curve.count, 1);
+    EXPECT_EQ(dst.phys_rot_curve.points[0].x, 45.1f);
+    EXPECT_STREQ(dst.target_name, "Crate");
+    EXPECT_EQ(dst.target_item, nullptr);
+    EXPECT_EQ(dst.target_index, 0);
+
+    // The envelope came back with the channel, the other channels hold their fields.
+    host::Channel *loaded_mix = channel(dst, 36);
+    ASSERT_NE(loaded_mix, nullptr);
+    ASSERT_EQ(loaded_mix->envelope.keys.size(), 2u);
+    EXPECT_EQ(loaded_mix->value(2.0), 1.25);
+    EXPECT_EQ(channel(dst, 0)->value(0.0), src.shake_amount);
+}
+
+TEST_F(SceneBlocks, LoadedTargetNameFindsItsItemOnceItExists) {
+    MotionInstance &inst = make_instance("Camera"); // camera 0 of the enumeration's cameras
+    host.scene().add_item(LWI_OBJECT, "Ground");
+    load(inst, {block("TC3T", {text("Crate")})});
+    EXPECT_TRUE(target_pending(inst));
+    resolve_loaded_target(inst);
+    EXPECT_EQ(inst.target_item, nullptr); // no such item yet: still pending
+    EXPECT_TRUE(target_pending(inst));
+
+    host::Item &crate = host.scene().add_item(LWI_OBJECT, "Crate");
+    host.scene().add_item(LWI_LIGHT, "Crate"); // a later namesake is not taken
+    resolve_loaded_target(inst);
+    EXPECT_EQ(inst.target_item, crate.id);
+    EXPECT_EQ(inst.target_index, 2); // objects Ground, Crate: position 1, popup entry 2
+    EXPECT_FALSE(target_pending(inst));
+}
+
+TEST_F(SceneBlocks, TargetNameIsBoundedTo255Characters) {
+    MotionInstance &inst = make_instance();
+    load(inst, {block("TC3T", {text(std::string(400, 'n'))})});
+    EXPECT_EQ(std::strlen(inst.target_name), 255u);
+}
+
+// --- the loader's rules on hand-made streams ---------------------------------------------
+
+BlockItem v_block(float n, float m, int points) {
+    std::vector<BlockItem> items = {floats({1.0f, n, 1.0f, m})};
+    for (int i = 0; i < points; ++i) items.push_back(floats({static_cast<float>(i), 0.5f}));
+    return block("TC3V", items);
+}
+
+TEST_F(SceneBlocks, StreamWithoutHeaderIsVersionOneAndKeepsTheCurves) {
+    MotionInstance &inst = make_instance();
+    load(inst, {block("TC3G", {floats({0.0f, 0.5f})}), v_block(3, 3, 6)});
+    EXPECT_EQ(inst.global_enable, 0);
+    EXPECT_EQ(inst.phys_pos_curve.count, 2);
+    EXPECT_EQ(inst.phys_pos_curve.points[1].x, 5.0);
+    EXPECT_EQ(inst.phys_pos_curve_en, 0);
+    EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
+}
+
+TEST_F(SceneBlocks, RigTypeOutOfRangeLoadsAsHandheld) {
+    for (float rig : {7.0f, -1.0f, 3.0f, 1e30f}) {
+        MotionInstance &inst = make_instance();
+        load(inst, {block("TC3B", {floats({1, 2, 1, 1, 1, 0, rig})})});
+        EXPECT_EQ(inst.rig_type, rig == 3.0f ? 3 : 0) << rig;
+        EXPECT_EQ(inst.speed_run, 2.0);
+        EXPECT_EQ(inst.always_micro, 0);
+    }
+}
+
+TEST_F(SceneBlocks, CurveCountsAreClampedAndTheRestKept) {
+    MotionInstance &inst = make_instance();
+    inst.phys_rot_curve.selected = 1;
+    load(inst, {block("TC3H", {floats({2})}), v_block(0, 40, 40)});
+    EXPECT_EQ(inst.phys_pos_curve.count, 0);
+    EXPECT_EQ(inst.phys_rot_curve.count, 32);
+    EXPECT_EQ(inst.phys_rot_curve.selected, -1);
+    // The pairs are read in order: the position curve took none, the rotation one 32.
+    EXPECT_EQ(inst.phys_rot_curve.points[31].x, 31.0);
+    EXPECT_EQ(inst.phys_pos_curve.points[1].x, 5.0); // slot beyond the count kept
+
+    MotionInstance &neg = make_instance();
+    load(neg, {block("TC3H", {floats({3})}), v_block(-4, 1, 1)}); // a later version reads too
+    EXPECT_EQ(neg.phys_pos_curve.count, 0);
+    EXPECT_EQ(neg.phys_rot_curve.count, 1);
+    EXPECT_EQ(neg.phys_rot_curve.points[0].value, 0.5);
+}
+
+TEST_F(SceneBlocks, ShortBlocksReadZerosAndFifteenSwitchesLoadAsWritten) {
+    MotionInstance &inst = make_instance();
+    load(inst, {block("TC3F", {floats({0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1})}),
+                block("TC3O", {floats({0, 1, 0})})});
+    const int expected[] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1};
+    const int got[] = {inst.shake_enable,    inst.wobble_enable,       inst.micro_enable,
+                       inst.gait_enable,     inst.breathing_enable,    inst.heartbeat_enable,
+                       inst.fatigue_enable,  inst.banking_enable,      inst.wind_enable,
+                       inst.terrain_enable,  inst.anticipation_enable, inst.startup_enable,
+                       inst.phys_pos_enable, inst.phys_rot_enable,     inst.trail_show};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+    EXPECT_EQ(inst.enable_pos_y, 1);
+    EXPECT_EQ(inst.enable_rot_h, 0);
+    EXPECT_EQ(inst.key_guard_frames, 0.0);
+    EXPECT_EQ(inst.infl_pos_x, 0.0);
+}
+
+TEST_F(SceneBlocks, UnknownBlocksAndMissingOnesHideNothing) {
+    MotionInstance &inst = make_instance();
+    load(inst, {floats({9, 9}), block("XXXX", {floats({1}), text("junk")}),
+                block("TC3M", {floats({2.5f, 3, -7.9f})}), block("TC3Q", {}),
+                block("TC3P", {floats({4, 2})}), text("stray")});
+    EXPECT_EQ(inst.shake_amount, 2.5);
+    EXPECT_EQ(inst.shake_seed, -7);
+    EXPECT_EQ(inst.wobble_amount, 0.0); // short block
+    EXPECT_EQ(inst.speed_walk, 0.5);    // TC3B absent: kept
+    EXPECT_EQ(inst.builtin_preset_index, 4);
+    EXPECT_EQ(inst.user_preset_index, 2);
+    EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
+}
+
+TEST_F(SceneBlocks, ChannelBlockWithoutTargetBlockRestoresTheEnvelopes) {
+    MotionInstance &src = make_instance();
+    ensure_param_channels(src);
+    channel(src, 0)->envelope.keys.set_key(1.0, 4.0);
+    const BlockStream stream = save(src);
+    for (const BlockItem &item : stream) EXPECT_NE(host::block_tag(item.nested.front().id), "TC3T");
+
+    MotionInstance &dst = make_instance("Second");
+    load(dst, stream);
+    ASSERT_NE(channel(dst, 0), nullptr);
+    EXPECT_EQ(channel(dst, 0)->value(1.0), 4.0);
+    EXPECT_EQ(dst.target_name[0], '\0');
+
+    // Loading again into an instance that has all its channels creates none.
+    const std::size_t channels_before = host.channels().all_channels().size();
+    load(dst, stream);
+    EXPECT_EQ(host.channels().all_channels().size(), channels_before);
+    EXPECT_EQ(channel(dst, 0)->value(1.0), 4.0);
+}
+
+TEST_F(SceneBlocks, NonFiniteAndHugeIntegersLoadWithoutOverflow) {
+    MotionInstance &inst = make_instance();
+    load(inst, {block("TC3M", {floats({1, 1, NAN})}), block("TC3G", {floats({-1e30f, NAN})}),
+                block("TC3P", {floats({INFINITY, 3e9f})})});
+    EXPECT_EQ(inst.shake_seed, 0);
+    EXPECT_EQ(inst.global_enable, INT_MIN);
+    EXPECT_TRUE(std::isnan(inst.master_mix)); // reals are taken as stored
+    EXPECT_EQ(inst.builtin_preset_index, INT_MAX);
+    EXPECT_EQ(inst.user_preset_index, INT_MAX);
+}
+
+TEST_F(SceneBlocks, NullArgumentsDoNothing) {
+    MotionInstance &inst = make_instance();
+    EXPECT_EQ(save_scene_blocks(nullptr, nullptr), nullptr);
+    EXPECT_EQ(save_scene_blocks(&inst, nullptr), nullptr);
+    EXPECT_EQ(load_scene_blocks(&inst, nullptr), nullptr);
+    EXPECT_EQ(inst.channels[0], nullptr);
+}
+
+} // namespace
+} // namespace tavencam::testing
