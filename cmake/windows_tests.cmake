@@ -34,6 +34,14 @@ target_compile_definitions(tavencam_host PUBLIC TAVENCAM_NO_PICTURES
   TAVENCAM_MODULE_FILE="$<TARGET_FILE:tavencam_so>")
 add_dependencies(tavencam_host tavencam_so)
 tavencam_warnings(tavencam_host)
+# nlohmann-json is header-only: the build machine's copy serves the cross-build too, from
+# a directory that holds nothing else of the build machine's headers.
+find_path(TAVENCAM_NLOHMANN_ROOT nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          NO_DEFAULT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header_only)
+file(CREATE_LINK ${TAVENCAM_NLOHMANN_ROOT}/nlohmann ${CMAKE_BINARY_DIR}/header_only/nlohmann
+     SYMBOLIC)
+target_include_directories(tavencam_host SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/header_only)
 
 file(GLOB TAVENCAM_WINDOWS_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
 add_library(tavencam_test_support STATIC ${TAVENCAM_WINDOWS_SUPPORT_SOURCES})
@@ -57,7 +65,7 @@ foreach(name wrong_sync wrong_version no_descriptor fixture_module)
   target_link_options(host_${name} PRIVATE -static)
 endforeach()
 
-foreach(dir engine plugin host panel trail)
+foreach(dir engine plugin host panel presets trail)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   foreach(pattern ${TAVENCAM_WINDOWS_LEFT_OUT})
     list(FILTER srcs EXCLUDE REGEX "${pattern}")

@@ -52,7 +52,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
     run() { echo "--- $*"; wine "$@" --gtest_brief=1 2>&1 | grep -v "^Running main"; }
     run "$bin/test_windows.exe" --gtest_filter="-CurveEditorClass.*"
     run "$bin/test_windows.exe" --gtest_filter="CurveEditorClass.*"
-    for dir in engine plugin host panel trail; do run "$bin/test_windows_$dir.exe"; done
+    for dir in engine plugin host panel presets trail; do run "$bin/test_windows_$dir.exe"; done
 ' windows-tests "$bin"
 wineserver -k 2>/dev/null || true
 echo "Windows tests passed under Wine."
