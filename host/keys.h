@@ -3,7 +3,8 @@
 /// A `KeyTrack` holds keys sorted by time. Its value is linear between neighbouring keys
 /// and holds the first key's value before it and the last key's value after it; a track
 /// without keys has no value of its own (callers fall back to a base value). Evaluation
-/// neither allocates nor fails.
+/// neither allocates nor fails; it remembers the segment it used last, so reading a track
+/// at increasing times (playback) costs a few comparisons instead of a search.
 #ifndef TAVENCAM_HOST_KEYS_H
 #define TAVENCAM_HOST_KEYS_H
 
@@ -39,8 +40,16 @@ public:
 private:
     /// Value of a track with at least one key.
     double interpolate(double time) const;
+    /// Index of the first key at or after `time`, for a time strictly between the first
+    /// and the last key: the key std::lower_bound finds.
+    std::size_t key_after(double time) const;
 
     std::vector<Key> keys_;
+    /// The index `key_after` found last. Playback asks for increasing times, nearly
+    /// always inside the same segment or the next one, so those are tried before a
+    /// binary search. Only a hint: it is checked against the keys at every use, so a
+    /// change of the keys needs no bookkeeping. Evaluation is single-threaded.
+    mutable std::size_t last_after_ = 1;
 };
 
 } // namespace tavencam::host
