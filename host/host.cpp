@@ -332,7 +332,6 @@ void Host::start_final_motion(Item &item, double time) {
     f.position = item.keyed_position(time);
     f.rotation = item.keyed_rotation(time);
     f.scaling = Vec3{1.0, 1.0, 1.0};
-    keyed_now_ = KeyedNow{&item, time, f.position, f.rotation};
 }
 
 void Host::run_evaluate(MotionModifier &m, double time) {
@@ -405,17 +404,6 @@ void Host::access_get_param(LWItemParam code, LWTime time, double *out) {
     if (eval_item_ == nullptr) {
         out[0] = out[1] = out[2] = 0.0;
         diagnostics_.report(check::kOutOfOrder, "getParam was called outside an evaluation");
-        return;
-    }
-    // A modifier first asks for the keyed motion at the evaluated time, which
-    // start_final_motion has just read: serve it from there instead of reading the keys
-    // again. Item keys cannot change while the module runs, so the values are the same.
-    const bool now = eval_item_ == keyed_now_.item && time == keyed_now_.time;
-    if (now && (code == LWIP_POSITION || code == LWIP_ROTATION)) {
-        const Vec3 &v = code == LWIP_POSITION ? keyed_now_.position : keyed_now_.rotation;
-        out[0] = v.x;
-        out[1] = v.y;
-        out[2] = v.z;
         return;
     }
     scene_.param(*eval_item_, code, time, out);

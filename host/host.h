@@ -192,14 +192,6 @@ private:
 
     // The evaluation in progress: the access record's getParam and setParam act on it.
     Item *eval_item_ = nullptr;
-    /// The keyed motion start_final_motion read for an item at a time; it precedes
-    /// every evaluation of the item's modifiers, so `getParam` at that time reuses it.
-    struct KeyedNow {
-        const Item *item = nullptr;
-        double time = 0.0;
-        Vec3 position, rotation;
-    };
-    KeyedNow keyed_now_;
     void *serving_ = nullptr; ///< the instance the module is being called for
     LWItemMotionAccess access_{};
     double last_time_ = 0.0;
