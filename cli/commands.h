@@ -48,7 +48,9 @@ std::string module_path(const ParsedOptions &options);
 // Subcommands.
 int run_demo(const std::vector<std::string> &args);
 int run_panel(const std::vector<std::string> &args);
+int run_trail(const std::vector<std::string> &args);
 extern const char *const kPanelUsage;
+extern const char *const kTrailUsage;
 
 } // namespace tavencam::cli
 

@@ -23,6 +23,10 @@ const std::vector<Command> &commands() {
          "open the settings panel of the demo camera's motion modifier, drive it and print it "
          "or draw its tabs",
          kPanelUsage, run_panel},
+        {"trail",
+         "play the demo scene with the camera's motion trail switched on and draw the trail "
+         "object's lines in top and side views to DIR/trail.png",
+         kTrailUsage, run_trail},
     };
     return table;
 }

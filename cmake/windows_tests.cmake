@@ -31,6 +31,7 @@ endforeach()
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   plugin/exports_test.cpp   # reads the ELF symbol table; tests/windows checks the DLL's exports
   panel/toolkit_test.cpp    # the panel's text and pictures (host/panel_render: libpng, FreeType)
+  trail/trail_host_test.cpp # writes and reads the viewport picture
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
 )

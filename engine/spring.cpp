@@ -66,7 +66,8 @@ StepTerms step_terms(double omega, double zeta, double dt) {
     return m;
 }
 
-void apply_step(const StepTerms &m, double &x, double &v) {
+// Inline: the stage applies it to each of the six springs at every evaluation.
+inline void apply_step(const StepTerms &m, double &x, double &v) {
     const double x0 = x;
     const double v0 = v;
     switch (m.kind) {

@@ -403,12 +403,10 @@ LWError ChannelService::save_vparm(LWVParmID parm, const LWSaveState *save) {
 
 double ChannelService::get_val(LWVParmID parm, LWTime t, double *result) {
     auto *c = reinterpret_cast<Channel *>(parm);
+    // A module samples every channel at every evaluation, so a live channel is served
+    // straight away; anything else takes the reporting path out of line.
     if (c == nullptr || c->magic != Channel::kMagic || c->destroyed)
-        c = live_channel(parm, "getVal");
-    if (c == nullptr) {
-        if (result != nullptr) result[0] = result[1] = result[2] = 0.0;
-        return 0.0;
-    }
+        return refuse_get_val(parm, result);
     const double v = c->value(t);
     if (result != nullptr) {
         result[0] = v;
@@ -416,6 +414,12 @@ double ChannelService::get_val(LWVParmID parm, LWTime t, double *result) {
         result[2] = c->base[2];
     }
     return v;
+}
+
+double ChannelService::refuse_get_val(LWVParmID parm, double *result) {
+    live_channel(parm, "getVal"); // reports the handle
+    if (result != nullptr) result[0] = result[1] = result[2] = 0.0;
+    return 0.0;
 }
 
 int ChannelService::set_val(LWVParmID parm, const double *value) {

@@ -172,6 +172,8 @@ private:
     /// The live channel behind `parm`; reports and returns null for a foreign or
     /// destroyed handle (`what` names the call).
     Channel *live_channel(LWVParmID parm, const char *what);
+    /// getVal on a foreign or destroyed handle: reports it, zeroes `result`, answers 0.
+    double refuse_get_val(LWVParmID parm, double *result);
     Envelope *live_envelope(LWEnvelopeID env, const char *what);
     ChanGroup *known_group(LWChanGroupID group, const char *what);
 

@@ -54,8 +54,12 @@ std::string value_text(const XPanel &panel, const PanelControl &c) {
         if (is_switch(c)) return v.integer != 0 ? "on" : "off";
         if (is_popup(c)) {
             const int count = c.pop_count(nullptr);
-            return "\"" + popup_entry(c, v.integer) + "\" (entry " + std::to_string(v.integer) +
-                   " of " + std::to_string(count) + ")";
+            // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
+            // "literal" + std::string temporaries.
+            std::string text = "\"";
+            text += popup_entry(c, v.integer);
+            text += "\" (entry " + std::to_string(v.integer) + " of " + std::to_string(count) + ")";
+            return text;
         }
         return std::to_string(v.integer);
     case ShownValue::Kind::number:

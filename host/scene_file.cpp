@@ -70,7 +70,13 @@ public:
         std::string t = "[";
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (i > 0) t += ", ";
-            t += "[" + double_text(keys[i].time) + ", " + double_text(keys[i].value) + "]";
+            // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
+            // "literal" + std::string temporaries.
+            t += '[';
+            t += double_text(keys[i].time);
+            t += ", ";
+            t += double_text(keys[i].value);
+            t += ']';
         }
         return t + "]";
     }

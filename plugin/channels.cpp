@@ -52,12 +52,21 @@ const ParamChannel kParamChannels[kParamCount] = {
 
 #undef TC_ROW
 
-void ensure_param_channels(MotionInstance &inst) {
-    LWEnvelopeFuncs *env = host_globals.envelope;
-    LWVParmFuncs *vp = host_globals.vparm;
-    LWItemInfo *items = host_globals.item_info;
-    if (env == nullptr || vp == nullptr || items == nullptr) return;
+namespace {
 
+/// True when every row has its channel. Counting the missing rows instead of stopping at
+/// the first keeps the loop free of branches, so the common case (every evaluation once
+/// the channels exist) is 37 handle tests in a straight line.
+bool all_channels_exist(const MotionInstance &inst) {
+    int missing = 0;
+    for (const LWVParmID parm : inst.channels) missing += parm == nullptr ? 1 : 0;
+    return missing == 0;
+}
+
+/// Creates the group when missing, then every missing channel. Kept apart from
+/// ensure_param_channels so that its common case, where nothing is missing, stays small.
+void create_missing_channels(MotionInstance &inst, LWEnvelopeFuncs *env, LWVParmFuncs *vp,
+                             LWItemInfo *items) {
     if (inst.channel_group == nullptr) {
         inst.channel_group = env->createGroup(items->chanGroup(inst.item_id), kServerName);
         if (inst.channel_group == nullptr) return; // tried again at the next call
@@ -72,6 +81,19 @@ void ensure_param_channels(MotionInstance &inst) {
         double value[3] = {inst.*ch.field, 0.0, 0.0};
         vp->setVal(parm, value);
     }
+}
+
+} // namespace
+
+void ensure_param_channels(MotionInstance &inst) {
+    LWEnvelopeFuncs *env = host_globals.envelope;
+    LWVParmFuncs *vp = host_globals.vparm;
+    LWItemInfo *items = host_globals.item_info;
+    if (env == nullptr || vp == nullptr || items == nullptr) return;
+    // Once everything exists there is nothing to create; a row whose creation failed is
+    // still missing, so the next call tries it again.
+    if (inst.channel_group != nullptr && all_channels_exist(inst)) return;
+    create_missing_channels(inst, env, vp, items);
 }
 
 void destroy_param_channels(MotionInstance &inst) {

@@ -5,8 +5,7 @@ BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fon
 TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind"
 # The Windows build and its test run (scripts/test.d/windows.sh): the mingw-w64 cross
 # compiler (POSIX threads variant, for GoogleTest), GoogleTest's sources, the header-only
-# JSON library the host uses, Wine with its
-# own fonts, and a virtual X display for it.
+# JSON library the host uses, Wine with its own fonts, and a virtual X display for it.
 WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64 fonts-wine xvfb xauth"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise

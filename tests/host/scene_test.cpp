@@ -44,6 +44,34 @@ TEST(Keys, LinearBetweenKeysAndHeldOutside) {
     EXPECT_DOUBLE_EQ(track.value(0.0), 10.0); // a single key holds everywhere
 }
 
+// A track remembers its last value and segment; neither may ever change an answer. Each
+// read is compared with a track that has just been built from the same keys.
+TEST(Keys, RememberedValueAndSegmentNeverChangeAResult) {
+    KeyTrack track;
+    for (int k = 0; k <= 40; ++k) track.set_key(k * 0.5, std::sin(k * 0.7));
+    const auto fresh = [&track](double t) {
+        KeyTrack copy;
+        copy.assign(track.keys());
+        return copy.value(t);
+    };
+    const double times[] = {0.01,  0.2,  0.2,  0.5, 0.51, 0.99, 1.0,  1.7, 7.3,  0.3,  -1.0,
+                            19.99, 20.0, 25.0, 4.0, 4.0,  4.01, 3.99, 0.0, -0.0, 12.25};
+    for (double t : times) EXPECT_EQ(track.value(t), fresh(t)) << "t=" << t;
+
+    // Every change of the keys is seen at the time read last.
+    EXPECT_EQ(track.value(4.25), fresh(4.25));
+    track.set_key(4.25, 9.0);
+    EXPECT_EQ(track.value(4.25), 9.0);
+    track.set_key(4.5, -3.0);
+    EXPECT_EQ(track.value(4.4), fresh(4.4));
+    EXPECT_TRUE(track.remove_key(4.25));
+    EXPECT_EQ(track.value(4.25), fresh(4.25));
+    track.assign({{0.0, 1.0}, {1.0, 3.0}});
+    EXPECT_EQ(track.value(0.5), 2.0);
+    track.clear();
+    EXPECT_EQ(track.value(0.5, -7.0), -7.0);
+}
+
 TEST(ItemService, EnumeratesByTypeInCreationOrder) {
     Host host;
     auto &scene = host.scene();

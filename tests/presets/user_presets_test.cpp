@@ -89,7 +89,7 @@ TEST_F(UserPresets, ListingKeepsTxtFilesCutAtTheLastDotAndAtMost128) {
     ASSERT_EQ(user_preset_count(), 1);
     EXPECT_STREQ(user_preset_name(0), "Walk.Fast");
 
-    for (int i = 0; i < 130; ++i) write_preset("p" + std::to_string(i), "");
+    for (int i = 0; i < 130; ++i) write_preset(std::string("p").append(std::to_string(i)), "");
     rescan_user_presets();
     EXPECT_EQ(user_preset_count(), 128);
     EXPECT_STREQ(user_preset_name(128), "");

@@ -1,0 +1,384 @@
+// Custom viewport objects of the stand-in host: the recording access record, placing a
+// module's custom object on an item, and the two-view viewport picture.
+#include "host/custom_obj.h"
+
+#include "host/files.h"
+
+#ifndef TAVENCAM_NO_PICTURES
+#include <png.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace tavencam::host {
+
+namespace {
+
+Vec3 vec(const double p[3]) {
+    return Vec3{p[0], p[1], p[2]};
+}
+
+#ifndef TAVENCAM_NO_PICTURES
+// Picture layout and colours (red, green, blue).
+constexpr int kMargin = 12;
+constexpr int kPictureWidth = 3 * kMargin + 2 * kViewSize;
+constexpr int kPictureHeight = 2 * kMargin + kViewSize;
+constexpr uint32_t kBackground = 0x18181e;
+constexpr uint32_t kViewBackground = 0x101016;
+constexpr uint32_t kAxis = 0x3c3c46;
+constexpr uint32_t kCamera = 0xffc850;
+constexpr uint32_t kLight = 0xffff96;
+constexpr uint32_t kObject = 0x96c896;
+// Share of a view left free around what is shown, and the smallest extent in scene units.
+constexpr double kFitMargin = 0.08;
+constexpr double kMinExtent = 1.0;
+constexpr int kItemMarkerHalf = 3;
+
+/// Where an item is shown: its final position once evaluated, else its keyed one.
+Vec3 shown_position(const Scene &scene, const Item &item) {
+    return item.final_motion.evaluated ? item.final_motion.position
+                                       : scene.world_position(item, item.final_motion.time);
+}
+
+struct Picture {
+    int width = kPictureWidth;
+    int height = kPictureHeight;
+    std::vector<uint32_t> pixels =
+        std::vector<uint32_t>(static_cast<size_t>(kPictureWidth) * kPictureHeight, kBackground);
+
+    void blend(int x, int y, uint32_t rgb, double alpha) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        alpha = std::clamp(alpha, 0.0, 1.0);
+        uint32_t &p = pixels[static_cast<size_t>(y) * width + x];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const double under = (p >> shift) & 0xffu, over = (rgb >> shift) & 0xffu;
+            out |= static_cast<uint32_t>(std::lround(under + (over - under) * alpha)) << shift;
+        }
+        p = out;
+    }
+    void fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) blend(x, y, rgb, 1.0);
+    }
+    void line(int x0, int y0, int x1, int y1, uint32_t rgb, double alpha) {
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            blend(x0, y0, rgb, alpha);
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+};
+
+uint32_t rgb_of(const float rgba[4]) {
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double v = std::clamp(static_cast<double>(rgba[i]), 0.0, 1.0);
+        out = (out << 8) | static_cast<uint32_t>(std::lround(v * 255.0));
+    }
+    return out;
+}
+
+/// One view: which two scene axes go right and up, and the fitted scale.
+struct View {
+    int left = 0, top = 0;
+    int horizontal = 0, vertical = 2; ///< axis indices 0 X, 1 Y, 2 Z
+    double centre_h = 0.0, centre_v = 0.0, scale = 1.0;
+
+    static double axis(const Vec3 &p, int i) { return i == 0 ? p.x : (i == 1 ? p.y : p.z); }
+    int px(const Vec3 &p) const {
+        const double v = (axis(p, horizontal) - centre_h) * scale + kViewSize / 2.0;
+        return left + static_cast<int>(std::floor(std::clamp(v, -1e6, 1e6)));
+    }
+    int py(const Vec3 &p) const {
+        const double v = kViewSize / 2.0 - (axis(p, vertical) - centre_v) * scale;
+        return top + static_cast<int>(std::floor(std::clamp(v, -1e6, 1e6)));
+    }
+    void fit(const std::vector<Vec3> &points) {
+        double lo_h = 0.0, hi_h = 0.0, lo_v = 0.0, hi_v = 0.0;
+        bool first = true;
+        for (const Vec3 &p : points) {
+            const double h = axis(p, horizontal), v = axis(p, vertical);
+            if (!std::isfinite(h) || !std::isfinite(v)) continue;
+            if (first) {
+                lo_h = hi_h = h;
+                lo_v = hi_v = v;
+                first = false;
+            }
+            lo_h = std::min(lo_h, h);
+            hi_h = std::max(hi_h, h);
+            lo_v = std::min(lo_v, v);
+            hi_v = std::max(hi_v, v);
+        }
+        centre_h = (lo_h + hi_h) * 0.5;
+        centre_v = (lo_v + hi_v) * 0.5;
+        const double extent = std::max({hi_h - lo_h, hi_v - lo_v, kMinExtent});
+        scale = kViewSize * (1.0 - 2.0 * kFitMargin) / extent;
+    }
+};
+
+void draw_view(Picture &pic, View &view, const Scene &scene,
+               const std::vector<CustomObjCall> &calls, const std::vector<Vec3> &shown) {
+    view.fit(shown);
+    pic.fill(view.left, view.top, view.left + kViewSize, view.top + kViewSize, kViewBackground);
+    // the two scene axes through the origin
+    const int ox = view.px(Vec3{}), oy = view.py(Vec3{});
+    if (ox >= view.left && ox < view.left + kViewSize)
+        pic.line(ox, view.top, ox, view.top + kViewSize - 1, kAxis, 1.0);
+    if (oy >= view.top && oy < view.top + kViewSize)
+        pic.line(view.left, oy, view.left + kViewSize - 1, oy, kAxis, 1.0);
+    for (const CustomObjCall &c : calls) {
+        const uint32_t rgb = rgb_of(c.rgba);
+        const double alpha = c.rgba[3];
+        switch (c.kind) {
+        case CustomObjCall::Kind::Line:
+            pic.line(view.px(c.a), view.py(c.a), view.px(c.b), view.py(c.b), rgb, alpha);
+            break;
+        case CustomObjCall::Kind::Triangle:
+            pic.line(view.px(c.a), view.py(c.a), view.px(c.b), view.py(c.b), rgb, alpha);
+            pic.line(view.px(c.b), view.py(c.b), view.px(c.c), view.py(c.c), rgb, alpha);
+            pic.line(view.px(c.c), view.py(c.c), view.px(c.a), view.py(c.a), rgb, alpha);
+            break;
+        case CustomObjCall::Kind::Point:
+            pic.blend(view.px(c.a), view.py(c.a), rgb, alpha);
+            break;
+        case CustomObjCall::Kind::Circle: {
+            const double r = c.radius * view.scale;
+            const int steps = std::clamp(static_cast<int>(r * 4.0), 8, 256);
+            for (int i = 0; i < steps; ++i) {
+                const double a0 = 2.0 * std::numbers::pi * i / steps,
+                             a1 = 2.0 * std::numbers::pi * (i + 1) / steps;
+                const int cx = view.px(c.a), cy = view.py(c.a);
+                pic.line(cx + static_cast<int>(r * std::cos(a0)),
+                         cy - static_cast<int>(r * std::sin(a0)),
+                         cx + static_cast<int>(r * std::cos(a1)),
+                         cy - static_cast<int>(r * std::sin(a1)), rgb, alpha);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (const auto &item : scene.items()) {
+        const Vec3 p = shown_position(scene, *item);
+        const uint32_t rgb =
+            item->type == LWI_CAMERA ? kCamera : (item->type == LWI_LIGHT ? kLight : kObject);
+        const int x = view.px(p), y = view.py(p);
+        pic.fill(x - kItemMarkerHalf, y - kItemMarkerHalf, x + kItemMarkerHalf + 1,
+                 y + kItemMarkerHalf + 1, rgb);
+    }
+}
+
+#endif // TAVENCAM_NO_PICTURES
+
+} // namespace
+
+CustomObjViewport::CustomObjViewport(int view) {
+    access_.view = view;
+    access_.flags = 0;
+    access_.dispData = this;
+    access_.setColor = set_color;
+    access_.setPattern = set_pattern;
+    access_.point = point;
+    access_.line = line;
+    access_.triangle = triangle;
+    access_.circle = circle;
+    access_.text = text;
+}
+
+std::vector<CustomObjCall> CustomObjViewport::calls_of(CustomObjCall::Kind kind) const {
+    std::vector<CustomObjCall> out;
+    for (const CustomObjCall &c : calls_)
+        if (c.kind == kind) out.push_back(c);
+    return out;
+}
+
+void CustomObjViewport::clear() {
+    calls_.clear();
+    std::fill(std::begin(color_), std::end(color_), 1.0f);
+}
+
+CustomObjCall &CustomObjViewport::add(CustomObjCall::Kind kind) {
+    CustomObjCall &c = calls_.emplace_back();
+    c.kind = kind;
+    std::copy(std::begin(color_), std::end(color_), c.rgba);
+    return c;
+}
+
+void CustomObjViewport::set_color(void *disp, float rgba[4]) {
+    CustomObjViewport &v = of(disp);
+    std::copy(rgba, rgba + 4, v.color_);
+    v.add(CustomObjCall::Kind::SetColor);
+}
+
+void CustomObjViewport::set_pattern(void *disp, int pattern) {
+    of(disp).add(CustomObjCall::Kind::SetPattern).pattern = pattern;
+}
+
+void CustomObjViewport::point(void *disp, double p[3], int csys) {
+    CustomObjCall &c = of(disp).add(CustomObjCall::Kind::Point);
+    c.a = vec(p);
+    c.csys = csys;
+}
+
+void CustomObjViewport::line(void *disp, double a[3], double b[3], int csys) {
+    CustomObjCall &c = of(disp).add(CustomObjCall::Kind::Line);
+    c.a = vec(a);
+    c.b = vec(b);
+    c.csys = csys;
+}
+
+void CustomObjViewport::triangle(void *disp, double a[3], double b[3], double c3[3], int csys) {
+    CustomObjCall &c = of(disp).add(CustomObjCall::Kind::Triangle);
+    c.a = vec(a);
+    c.b = vec(b);
+    c.c = vec(c3);
+    c.csys = csys;
+}
+
+void CustomObjViewport::circle(void *disp, double center[3], double radius, int csys) {
+    CustomObjCall &c = of(disp).add(CustomObjCall::Kind::Circle);
+    c.a = vec(center);
+    c.radius = radius;
+    c.csys = csys;
+}
+
+void CustomObjViewport::text(void *disp, double p[3], const char *s, int justify, int csys) {
+    CustomObjCall &c = of(disp).add(CustomObjCall::Kind::Text);
+    c.a = vec(p);
+    c.text = s != nullptr ? s : "";
+    c.justify = justify;
+    c.csys = csys;
+}
+
+std::unique_ptr<CustomObject> CustomObject::place(Host &host, const char *server, Item *item,
+                                                  std::string &error, int version) {
+    std::unique_ptr<CustomObject> obj(new CustomObject);
+    obj->handler_.inst = &obj->inst_funcs_;
+    obj->handler_.item = &obj->item_funcs_;
+    obj->handler_.rend = &obj->render_funcs_;
+    const int result = host.activate(LWCUSTOMOBJ_HCLASS, server, version, &obj->handler_);
+    if (result != AFUNC_OK) {
+        error = std::string(server) + ": activation answered " + std::to_string(result);
+        return nullptr;
+    }
+    if (obj->inst_funcs_.create == nullptr || obj->handler_.evaluate == nullptr) {
+        error = std::string(server) + ": activation left the handler record unfilled";
+        return nullptr;
+    }
+    LWError err = nullptr;
+    obj->instance_ =
+        obj->inst_funcs_.create(obj->inst_funcs_.priv, item != nullptr ? item->id : nullptr, &err);
+    if (obj->instance_ == nullptr) {
+        error = std::string(server) + ": create failed: " + (err != nullptr ? err : "no message");
+        return nullptr;
+    }
+    return obj;
+}
+
+CustomObject::~CustomObject() {
+    destroy();
+}
+
+void CustomObject::draw(CustomObjViewport &viewport) {
+    if (instance_ != nullptr) handler_.evaluate(instance_, viewport.access());
+}
+
+unsigned int CustomObject::flags() {
+    return handler_.flags != nullptr && instance_ != nullptr ? handler_.flags(instance_) : 0u;
+}
+
+const char *CustomObject::descln() {
+    return inst_funcs_.descln != nullptr && instance_ != nullptr ? inst_funcs_.descln(instance_)
+                                                                 : nullptr;
+}
+
+LWError CustomObject::copy_from(CustomObject &from) {
+    if (inst_funcs_.copy == nullptr || instance_ == nullptr) return nullptr;
+    return inst_funcs_.copy(instance_, from.instance_);
+}
+
+void CustomObject::destroy() {
+    if (instance_ != nullptr && inst_funcs_.destroy != nullptr) inst_funcs_.destroy(instance_);
+    instance_ = nullptr;
+}
+
+#ifndef TAVENCAM_NO_PICTURES
+bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
+                        const std::string &path, std::string &error) {
+    std::vector<Vec3> shown;
+    for (const CustomObjCall &c : viewport.calls()) {
+        switch (c.kind) {
+        case CustomObjCall::Kind::Line:
+            shown.insert(shown.end(), {c.a, c.b});
+            break;
+        case CustomObjCall::Kind::Triangle:
+            shown.insert(shown.end(), {c.a, c.b, c.c});
+            break;
+        case CustomObjCall::Kind::Point:
+        case CustomObjCall::Kind::Circle:
+            shown.push_back(c.a);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const auto &item : scene.items()) shown.push_back(shown_position(scene, *item));
+
+    Picture pic;
+    View top;
+    top.left = kMargin;
+    top.top = kMargin;
+    top.horizontal = 0; // X
+    top.vertical = 2;   // Z
+    View side;
+    side.left = 2 * kMargin + kViewSize;
+    side.top = kMargin;
+    side.horizontal = 2; // Z
+    side.vertical = 1;   // Y
+    draw_view(pic, top, scene, viewport.calls(), shown);
+    draw_view(pic, side, scene, viewport.calls(), shown);
+
+    std::vector<unsigned char> rgb(pic.pixels.size() * 3);
+    for (size_t i = 0; i < pic.pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<unsigned char>(pic.pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<unsigned char>(pic.pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<unsigned char>(pic.pixels[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pic.width);
+    image.height = static_cast<png_uint_32>(pic.height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) == 0) {
+        error = path + ": cannot encode the picture (" + image.message + ")";
+        return false;
+    }
+    std::string encoded(size, '\0');
+    if (png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) == 0) {
+        error = path + ": cannot encode the picture (" + image.message + ")";
+        return false;
+    }
+    encoded.resize(size);
+    return write_file_atomically(path, encoded, error);
+}
+
+#endif
+
+} // namespace tavencam::host
