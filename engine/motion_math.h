@@ -1,7 +1,7 @@
 /// Small arithmetic shared by the motion layers, the springs and the look-at.
 ///
-/// Header-only helpers: the circle constants and the clamp and fraction used by every
-/// layer. The clamp maps NaN to its lower bound, as every setting-driven clamp of the
+/// Header-only helpers: the circle constants, the clamp and fraction used by every layer,
+/// and a vector copy. The clamp maps NaN to its lower bound, as every setting-driven clamp of the
 /// motion engine does.
 #ifndef TAVENCAM_ENGINE_MOTION_MATH_H
 #define TAVENCAM_ENGINE_MOTION_MATH_H
@@ -23,6 +23,11 @@ inline double clamp_nan_low(double v, double lo, double hi) {
 /// y - floor(y), in [0, 1) for finite y.
 inline double fract(double y) {
     return y - std::floor(y);
+}
+
+/// Copies a three-component vector.
+inline void copy3(double to[3], const double from[3]) {
+    for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
 } // namespace tavencam

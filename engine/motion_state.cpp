@@ -1,6 +1,10 @@
 // Setting up and restarting the runtime state of a motion instance.
 #include "engine/motion_state.h"
 
+#include <cmath>
+
+#include "engine/motion_math.h"
+
 namespace tavencam {
 
 void init_motion_state(MotionState &state) {
@@ -32,6 +36,29 @@ void reset_motion_state(MotionState &state) {
     state.guard_active = 0;
     state.trail_head = 0;
     state.trail_count = 0;
+}
+
+void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt) {
+    for (int i = 0; i < 3; ++i) {
+        state.velocity[i] = (wpos[i] - state.prev_world_position[i]) / dt;
+        state.ang_velocity[i] = (rot[i] - state.prev_rotation[i]) / dt;
+    }
+    state.speed =
+        std::sqrt(state.velocity[0] * state.velocity[0] + state.velocity[1] * state.velocity[1] +
+                  state.velocity[2] * state.velocity[2]);
+    state.turn_rate = state.ang_velocity[0];
+}
+
+void advance_step(MotionState &state, const double pos[3], const double rot[3],
+                  const double wpos[3], double t) {
+    copy3(state.prev_rotation, rot);
+    copy3(state.prev_position, pos);
+    copy3(state.prev_world_position, wpos);
+    state.last_time = t;
+    copy3(state.prev_velocity, state.velocity);
+    copy3(state.prev_ang_velocity, state.ang_velocity);
+    state.step_count += 1;
+    state.prev_speed = state.speed;
 }
 
 } // namespace tavencam

@@ -29,45 +29,56 @@ struct MotionOffsets {
 };
 
 struct MotionState {
-    double last_time;            ///< time of the last evaluation that advanced the state; -1e9 when none
-    double velocity[3];          ///< world velocity, scene units per second
-    double speed;                ///< length of velocity
-    double prev_speed;           ///< speed of the step before
-    double prev_velocity[3];     ///< velocity of the step before
-    double turn_rate;            ///< heading rate of the keyed rotation, radians per second
-    double turn_tilt;            ///< low-passed turn_rate (turn tilt layer)
-    double prev_position[3];     ///< keyed position (parent space) at the last step
-    double prev_rotation[3];     ///< keyed rotation H, P, B at the last step
-    double prev_pos_offset[3];   ///< position offsets recorded at the last step (after limits, before mix)
-    double prev_rot_offset[3];   ///< rotation offsets recorded at the last step (after limits, before mix)
-    double ang_velocity[3];      ///< rates of the keyed H, P, B, radians per second
-    double prev_ang_velocity[3]; ///< ang_velocity of the step before
-    double spring_pos[3];        ///< position spring displacement, scene units
-    double spring_pos_vel[3];    ///< position spring velocity
-    double spring_rot[3];        ///< rotation spring displacement, radians
-    double spring_rot_vel[3];    ///< rotation spring velocity
+    double last_time;   ///< time of the last evaluation that advanced the state; -1e9 when none
+    double velocity[3]; ///< world velocity, scene units per second
+    double speed;       ///< length of velocity
+    double prev_speed;  ///< speed of the step before
+    double prev_velocity[3];   ///< velocity of the step before
+    double turn_rate;          ///< heading rate of the keyed rotation, radians per second
+    double turn_tilt;          ///< low-passed turn_rate (turn tilt layer)
+    double prev_position[3];   ///< keyed position (parent space) at the last step
+    double prev_rotation[3];   ///< keyed rotation H, P, B at the last step
+    double prev_pos_offset[3]; ///< position offsets recorded at the last step (after limits, before
+                               ///< mix)
+    double prev_rot_offset[3]; ///< rotation offsets recorded at the last step (after limits, before
+                               ///< mix)
+    double ang_velocity[3];    ///< rates of the keyed H, P, B, radians per second
+    double prev_ang_velocity[3];   ///< ang_velocity of the step before
+    double spring_pos[3];          ///< position spring displacement, scene units
+    double spring_pos_vel[3];      ///< position spring velocity
+    double spring_rot[3];          ///< rotation spring displacement, radians
+    double spring_rot_vel[3];      ///< rotation spring velocity
     double prev_world_position[3]; ///< world position at the last step
-    double breath_phase;         ///< breathing phase, cycles
-    double heart_phase;          ///< heartbeat phase, cycles
-    double fatigue_time;         ///< seconds accumulated by the fatigue layer
-    double lean;                 ///< momentum lean, scene units along +Z
-    double startup_time;         ///< time of the last (re)initialisation
-    double noise_seed_a;         ///< shake_seed * 7.13 + 42.0, set at (re)initialisation
-    double noise_seed_b;         ///< shake_seed * 3.37 + 137.0, set at (re)initialisation
-    double start_time;           ///< time of the instance's first initialisation
-    int start_time_set;          ///< non-zero once start_time holds the first initialisation's time
-    int needs_init;              ///< non-zero: initialise at the next evaluation
-    int step_count;              ///< steps since the last (re)initialisation, 1 right after it
-    double guard_start;          ///< time of the last detected jump of the keyed motion
-    int guard_active;            ///< non-zero while the key guard fade runs
+    double breath_phase;           ///< breathing phase, cycles
+    double heart_phase;            ///< heartbeat phase, cycles
+    double fatigue_time;           ///< seconds accumulated by the fatigue layer
+    double lean;                   ///< momentum lean, scene units along +Z
+    double startup_time;           ///< time of the last (re)initialisation
+    double noise_seed_a;           ///< shake_seed * 7.13 + 42.0, set at (re)initialisation
+    double noise_seed_b;           ///< shake_seed * 3.37 + 137.0, set at (re)initialisation
+    double start_time;             ///< time of the instance's first initialisation
+    int start_time_set; ///< non-zero once start_time holds the first initialisation's time
+    int needs_init;     ///< non-zero: initialise at the next evaluation
+    int step_count;     ///< steps since the last (re)initialisation, 1 right after it
+    double guard_start; ///< time of the last detected jump of the keyed motion
+    int guard_active;   ///< non-zero while the key guard fade runs
     TrailPoint trail[kTrailSize]; ///< ring of recorded final positions
-    int trail_head;              ///< next trail entry to write, 0..255
-    int trail_count;             ///< valid trail entries, 0..256
+    int trail_head;               ///< next trail entry to write, 0..255
+    int trail_count;              ///< valid trail entries, 0..256
 };
 
 /// Sets the state of a new instance: last_time -1e9, startup_time -1000, needs_init 1,
 /// every other field 0.
 void init_motion_state(MotionState &state);
+
+/// Measures one real step of dt seconds (dt > 0) ending at the keyed world position wpos
+/// and rotation rot: velocity, speed, ang_velocity and turn_rate.
+void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt);
+
+/// Ends a real step at time t: the keyed position, rotation and world position of the step
+/// and its measurements become the previous step's, and step_count grows by one.
+void advance_step(MotionState &state, const double pos[3], const double rot[3],
+                  const double wpos[3], double t);
 
 /// Starts the state afresh (copy, rewind): clears measurements, springs, phases, the key
 /// guard and the trail, marks it for initialisation. Keeps startup_time, the noise seeds

@@ -4,6 +4,7 @@
 
 #include "engine/layers.h"
 #include "engine/look_at.h"
+#include "engine/motion_math.h"
 #include "engine/noise.h"
 #include "engine/spring.h"
 #include "engine/time_jump.h"
@@ -45,10 +46,6 @@ void limit_angle(double offset[3], double a) {
         else if (offset[i] > a)
             offset[i] = a;
     }
-}
-
-void copy3(double to[3], const double from[3]) {
-    for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
 // The axis switches and the sampled influences, X Y Z then H P B.
@@ -189,15 +186,7 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     }
     const bool real_step = dt > 1e-9;
 
-    if (real_step) {
-        for (int i = 0; i < 3; ++i) {
-            s.velocity[i] = (wpos[i] - s.prev_world_position[i]) / dt;
-            s.ang_velocity[i] = (rot[i] - s.prev_rotation[i]) / dt;
-        }
-        s.speed = std::sqrt(s.velocity[0] * s.velocity[0] + s.velocity[1] * s.velocity[1] +
-                            s.velocity[2] * s.velocity[2]);
-        s.turn_rate = s.ang_velocity[0];
-    }
+    if (real_step) measure_step(s, wpos, rot, dt);
 
     ensure_param_channels(*inst);
     ParamSample sample{};
@@ -258,16 +247,9 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
         if (s.trail_count < kTrailSize) ++s.trail_count;
     }
 
-    copy3(s.prev_rotation, rot);
-    copy3(s.prev_world_position, wpos);
-    copy3(s.prev_position, pos);
-    s.last_time = t;
-    copy3(s.prev_velocity, s.velocity);
-    copy3(s.prev_ang_velocity, s.ang_velocity);
-    s.step_count += 1;
+    advance_step(s, pos, rot, wpos, t);
     copy3(s.prev_pos_offset, limited_pos);
     copy3(s.prev_rot_offset, limited_rot);
-    s.prev_speed = s.speed;
 }
 
 } // namespace tavencam

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/layers.h"
+#include "engine/motion_math.h"
 #include "engine/noise.h"
 #include "engine/spring.h"
 #include "plugin/channels.h"
@@ -12,10 +13,6 @@
 
 namespace tavencam {
 namespace {
-
-void copy3(double to[3], const double from[3]) {
-    for (int i = 0; i < 3; ++i) to[i] = from[i];
-}
 
 /// The largest absolute componentwise difference, at least 0.
 double max_abs_difference(const double a[3], const double b[3]) {
@@ -46,13 +43,7 @@ void catch_up(MotionInstance &inst, double from, double to, double dt) {
         info->param(inst.item_id, LWIP_W_POSITION, s, ws);
         info->param(inst.item_id, LWIP_POSITION, s, ps);
         info->param(inst.item_id, LWIP_ROTATION, s, rs);
-        if (S.step_count > 0) {
-            for (int i = 0; i < 3; ++i) S.velocity[i] = (ws[i] - S.prev_world_position[i]) / dt;
-            S.speed = std::sqrt(S.velocity[0] * S.velocity[0] + S.velocity[1] * S.velocity[1] +
-                                S.velocity[2] * S.velocity[2]);
-            for (int i = 0; i < 3; ++i) S.ang_velocity[i] = (rs[i] - S.prev_rotation[i]) / dt;
-            S.turn_rate = S.ang_velocity[0];
-        }
+        if (S.step_count > 0) measure_step(S, ws, rs, dt);
         ParamSample sample{};
         sample_param_channels(inst, s, sample);
         const double L = locomotion(S.speed, sample.speed_walk, sample.speed_run);
@@ -65,14 +56,7 @@ void catch_up(MotionInstance &inst, double from, double to, double dt) {
         if (S.step_count > 1) spring_stage(inst, scratch.pos, scratch.rot, dt, sample, S);
         banking_layer(scratch.rot, dt, sample, S);
         anticipation_layer(scratch.pos, S.speed, dt, sample, S);
-        copy3(S.prev_rotation, rs);
-        copy3(S.prev_position, ps);
-        copy3(S.prev_world_position, ws);
-        S.last_time = s;
-        copy3(S.prev_velocity, S.velocity);
-        copy3(S.prev_ang_velocity, S.ang_velocity);
-        S.step_count += 1;
-        S.prev_speed = S.speed;
+        advance_step(S, ps, rs, ws, s);
     }
 }
 
