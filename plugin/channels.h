@@ -54,10 +54,10 @@ struct ParamSample {
 
 /// One row of the channel table.
 struct ParamChannel {
-    const char *name;                 ///< channel name in the host's group
-    int type;                         ///< host parameter type code (LWVP_FLOAT)
-    double MotionInstance::*field;    ///< the setting the channel drives
-    double ParamSample::*sample;      ///< the same setting in a sample
+    const char *name;              ///< channel name in the host's group
+    int type;                      ///< host parameter type code (LWVP_FLOAT)
+    double MotionInstance::*field; ///< the setting the channel drives
+    double ParamSample::*sample;   ///< the same setting in a sample
 };
 
 /// The 37 rows, in order.

@@ -10,13 +10,13 @@
 namespace tavencam {
 
 struct HostGlobals {
-    LWEnvelopeFuncs *envelope;  ///< "Animation Envelopes 3"
-    LWVParmFuncs *vparm;        ///< "LWVParmFuncs 3"
-    LWItemInfo *item_info;      ///< "LW Item Info 8"
-    LWSceneInfo *scene_info;    ///< "LW Scene Info 11"
-    LWMessageFuncs *messages;   ///< "Info Messages 3"
-    LWDirInfoFunc *dir_info;    ///< "Directory Info"
-    LWXPanelFuncs *xpanel;      ///< "LWXPanel 2"
+    LWEnvelopeFuncs *envelope; ///< "Animation Envelopes 3"
+    LWVParmFuncs *vparm;       ///< "LWVParmFuncs 3"
+    LWItemInfo *item_info;     ///< "LW Item Info 8"
+    LWSceneInfo *scene_info;   ///< "LW Scene Info 11"
+    LWMessageFuncs *messages;  ///< "Info Messages 3"
+    LWDirInfoFunc *dir_info;   ///< "Directory Info"
+    LWXPanelFuncs *xpanel;     ///< "LWXPanel 2"
 };
 
 extern HostGlobals host_globals;
@@ -24,7 +24,8 @@ extern HostGlobals host_globals;
 /// Fetches a global into its cache slot unless it is already there (use flag 0).
 template <class T>
 void fetch_global_once(T *&slot, GlobalFunc *lookup, const char *name) {
-    if (slot == nullptr && lookup != nullptr) slot = reinterpret_cast<T *>(lookup(name, GFUSE_TRANSIENT));
+    if (slot == nullptr && lookup != nullptr)
+        slot = reinterpret_cast<T *>(lookup(name, GFUSE_TRANSIENT));
 }
 
 } // namespace tavencam

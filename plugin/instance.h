@@ -90,15 +90,15 @@ struct MotionInstance {
     int phys_pos_curve_en;
     int phys_rot_curve_en;
     int trail_show;
-    LWItemID target_item;  ///< look-at target, null for none
-    int target_index;      ///< target popup selection: 0 none, k the k-th enumerated item
+    LWItemID target_item; ///< look-at target, null for none
+    int target_index;     ///< target popup selection: 0 none, k the k-th enumerated item
     char target_name[kTargetNameSize];
     LWItemID used_items[2]; ///< list handed to the host by useItems
     int builtin_preset_index;
     int user_preset_index;
-    LWItemID item_id;              ///< the item the instance modifies
-    LWChanGroupID channel_group;   ///< the instance's own channel group
-    LWInstUpdate *inst_update;     ///< the host's "Instance Update", stored at interface activation
+    LWItemID item_id;            ///< the item the instance modifies
+    LWChanGroupID channel_group; ///< the instance's own channel group
+    LWInstUpdate *inst_update;   ///< the host's "Instance Update", stored at interface activation
     LWVParmID channels[kParamCount]; ///< one per animatable setting, in channel table order
     MotionState state;
 };

@@ -18,15 +18,15 @@ extern "C" {
 #define LWCSYS_OBJECT 1
 #define LWCSYS_ICON   2
 
-#define LWCOF_SCHEMA_OK 1
-#define LWCOF_VIEWPORT_INDEX 2
+#define LWCOF_SCHEMA_OK       1
+#define LWCOF_VIEWPORT_INDEX  2
 #define LWCOF_NO_DEPTH_BUFFER 4
-#define LWCOF_OVERLAY 8
+#define LWCOF_OVERLAY         8
 
 /// Viewport kinds passed in `view`.
-#define LWVIEW_ZY 0
-#define LWVIEW_XZ 1
-#define LWVIEW_XY 2
+#define LWVIEW_ZY    0
+#define LWVIEW_XZ    1
+#define LWVIEW_XY    2
 #define LWVIEW_PERSP 3
 
 typedef struct st_LWCustomObjAccess {

@@ -11,9 +11,9 @@
 extern "C" {
 #endif
 
-#define LWITEMMOTION_HCLASS "ItemMotionHandler"
-#define LWITEMMOTION_ICLASS "ItemMotionInterface"
-#define LWITEMMOTION_VERSION 5
+#define LWITEMMOTION_HCLASS            "ItemMotionHandler"
+#define LWITEMMOTION_ICLASS            "ItemMotionInterface"
+#define LWITEMMOTION_VERSION           5
 #define LWITEMMOTION_INTERFACE_VERSION 4
 
 typedef struct st_LWItemMotionAccess {

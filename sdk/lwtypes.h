@@ -13,11 +13,11 @@
 extern "C" {
 #endif
 
-typedef void *LWInstance;          ///< A handler's instance record, owned by the handler.
-typedef const char *LWError;       ///< Null for success, else a message owned by the callee.
-typedef double LWTime;             ///< Seconds.
-typedef int LWFrame;               ///< Frame number.
-typedef unsigned int LWID;         ///< Four-character block identifier.
+typedef void *LWInstance;           ///< A handler's instance record, owned by the handler.
+typedef const char *LWError;        ///< Null for success, else a message owned by the callee.
+typedef double LWTime;              ///< Seconds.
+typedef int LWFrame;                ///< Frame number.
+typedef unsigned int LWID;          ///< Four-character block identifier.
 typedef struct st_LWItem *LWItemID; ///< A scene item; null means none.
 typedef struct st_LWChanGroup *LWChanGroupID;
 typedef struct st_LWChannel *LWChannelID;
@@ -32,7 +32,7 @@ typedef float LWFVector[3];
 
 /// Builds a block identifier from four characters, the first in the most significant byte.
 #define LWID_(a, b, c, d)                                                                          \
-    ((((LWID)(unsigned char)(a)) << 24) | (((LWID)(unsigned char)(b)) << 16) |                    \
+    ((((LWID)(unsigned char)(a)) << 24) | (((LWID)(unsigned char)(b)) << 16) |                     \
      (((LWID)(unsigned char)(c)) << 8) | ((LWID)(unsigned char)(d)))
 
 /// Item types, as enumerated by the item service.

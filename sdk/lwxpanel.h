@@ -16,7 +16,7 @@
 extern "C" {
 #endif
 
-#define LWXPANELFUNCS_GLOBAL "LWXPanel 2"
+#define LWXPANELFUNCS_GLOBAL  "LWXPanel 2"
 #define LWXPANELS_API_VERSION 2
 
 #define LWXP_VIEW 1
@@ -79,15 +79,16 @@ typedef struct st_LWXPanelFuncs {
 #define XPTAG_NARGS(tag)   ((int)((tag)&0x7Fu))
 #define XPTAG_HASLIST(tag) (((tag)&0x80u) != 0)
 
-#define XpH(x) ((LWXPanelHint)(intptr_t)(x))
-#define XpEND XpH(XPTAG_END)
+#define XpH(x)            ((LWXPanelHint)(intptr_t)(x))
+#define XpEND             XpH(XPTAG_END)
 #define XpLABEL(id, text) XpH(XPTAG_LABEL), XpH(id), (LWXPanelHint)(text), XpH(0)
-#define XpPOPFUNCS(cid, cnt, nam) XpH(XPTAG_POPFUNCS), XpH(cid), (LWXPanelHint)(cnt), (LWXPanelHint)(nam)
-#define XpLEFT_ XpH(XPTAG_LEFT)
-#define XpGROUP_(gid) XpH(XPTAG_GROUP), XpH(gid)
-#define XpTABS_(tid) XpH(XPTAG_TABS), XpH(tid)
+#define XpPOPFUNCS(cid, cnt, nam)                                                                  \
+    XpH(XPTAG_POPFUNCS), XpH(cid), (LWXPanelHint)(cnt), (LWXPanelHint)(nam)
+#define XpLEFT_                    XpH(XPTAG_LEFT)
+#define XpGROUP_(gid)              XpH(XPTAG_GROUP), XpH(gid)
+#define XpTABS_(tid)               XpH(XPTAG_TABS), XpH(tid)
 #define XpRANGE(cid, lo, hi, step) XpH(XPTAG_RANGE), XpH(cid), XpH(lo), XpH(hi), XpH(step)
-#define XpBUTNOTIFY(cid, fn) XpH(XPTAG_BUTNOTIFY), XpH(cid), (LWXPanelHint)(fn)
+#define XpBUTNOTIFY(cid, fn)       XpH(XPTAG_BUTNOTIFY), XpH(cid), (LWXPanelHint)(fn)
 
 #ifdef __cplusplus
 }
