@@ -5,10 +5,7 @@
 #include "panel/panel_tables.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
-#if __has_include("presets/user_presets.h")
 #include "presets/user_presets.h"
-#define TC_HAVE_USER_PRESETS 1
-#endif
 
 #include <windows.h>
 
@@ -52,7 +49,6 @@ void edit_rot_curve_click(LWXPanelID panel, int) {
     edit_curve(panel, &MotionInstance::phys_rot_curve, "Rotation Overshoot - Response Curve");
 }
 
-#ifdef TC_HAVE_USER_PRESETS
 void save_preset_click(LWXPanelID panel, int) {
     save_preset_button(panel);
 }
@@ -65,11 +61,5 @@ void rename_preset_click(LWXPanelID panel, int) {
 void delete_preset_click(LWXPanelID panel, int) {
     delete_preset_button(panel);
 }
-#else
-void save_preset_click(LWXPanelID, int) {}
-void load_preset_click(LWXPanelID, int) {}
-void rename_preset_click(LWXPanelID, int) {}
-void delete_preset_click(LWXPanelID, int) {}
-#endif
 
 } // namespace tavencam

@@ -7,10 +7,9 @@
 #include "plugin/globals.h"
 #include "plugin/target.h"
 #include "presets/builtin_presets.h"
-#if __has_include("presets/user_presets.h")
 #include "presets/user_presets.h"
-#define TC_HAVE_USER_PRESETS 1
-#endif
+
+#include <iterator>
 
 namespace tavencam {
 
@@ -19,10 +18,6 @@ namespace {
 // The one int cell integer reads go through; the toolkit reads it before the next get.
 int panel_int_cell = 0;
 
-constexpr const char *kBuiltinPresetNames[] = {
-    "None",         "Handheld", "Walk",        "Run",    "Steadicam",
-    "Shoulder Rig", "Gimbal",   "Documentary", "Action",
-};
 constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
 constexpr const char *kNoUserPresets = "<No user presets>";
 constexpr const char *kNoTarget = "<None>";
@@ -99,20 +94,19 @@ int panel_set(void *instance, unsigned long vid, void *value) {
 }
 
 int builtin_preset_popup_count(void *) {
-    return 9;
+    return kBuiltinPresetCount + 1; // "None" and the styles
 }
 const char *builtin_preset_popup_name(void *, int index) {
-    return name_at(kBuiltinPresetNames, index);
+    return builtin_preset_name(index);
 }
 
 int rig_type_popup_count(void *) {
-    return 4;
+    return static_cast<int>(std::size(kRigTypeNames));
 }
 const char *rig_type_popup_name(void *, int index) {
     return name_at(kRigTypeNames, index);
 }
 
-#ifdef TC_HAVE_USER_PRESETS
 int user_preset_popup_count(void *) {
     rescan_user_presets();
     const int count = user_preset_count();
@@ -123,14 +117,6 @@ const char *user_preset_popup_name(void *, int index) {
     if (user_preset_count() <= 0) return kNoUserPresets;
     return user_preset_name(index);
 }
-#else
-int user_preset_popup_count(void *) {
-    return 1;
-}
-const char *user_preset_popup_name(void *, int) {
-    return kNoUserPresets;
-}
-#endif
 
 int target_popup_count(void *) {
     return 1 + target_item_count();
