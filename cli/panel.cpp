@@ -155,14 +155,9 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
     host::PanelOutcome outcome;
     switch (step.kind) {
     case Step::Kind::answer:
-        host.messages().answer_text(step.value);
-        return true;
     case Step::Kind::yes:
-        host.messages().answer_yes();
-        return true;
     case Step::Kind::no:
-        host.messages().answer_no();
-        return true;
+        return true; // queued before the steps ran (queue_answers)
     case Step::Kind::time: {
         double seconds = 0.0;
         parse_seconds(step.value, seconds);
@@ -187,8 +182,7 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
     if (step.kind == Step::Kind::press) {
         std::cout << "pressed " << step.control << "\n";
     } else {
-        std::string ignored;
-        const host::PanelControl *c = toolkit.find_control(panel, step.control, ignored);
+        const host::PanelControl *c = panel.model().control(outcome.control);
         std::cout << (step.kind == Step::Kind::set ? "set " : "chose ")
                   << (c != nullptr ? host::control_text(toolkit, panel, *c) : step.control)
                   << " (refresh " << outcome.refresh << ")\n";
@@ -198,6 +192,16 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
     return true;
 }
 
+// Hands every answer to the message service before any step runs, in command-line
+// order: a question takes the next one whether it was given before or after its button.
+void queue_answers(host::MessageService &messages, const std::vector<Step> &steps) {
+    for (const Step &step : steps) {
+        if (step.kind == Step::Kind::answer) messages.answer_text(step.value);
+        if (step.kind == Step::Kind::yes) messages.answer_yes();
+        if (step.kind == Step::Kind::no) messages.answer_no();
+    }
+}
+
 } // namespace
 
 const char *const kPanelUsage =
@@ -205,8 +209,10 @@ const char *const kPanelUsage =
     "  --set CONTROL=VALUE     type a value (a label, \"Tab/Label\" or an identifier)\n"
     "  --choose CONTROL=ENTRY  choose a popup entry by name or index\n"
     "  --press CONTROL         press a button\n"
-    "  --answer TEXT           answer the next text prompt with TEXT\n"
-    "  --yes, --no             answer the next question\n"
+    "  --answer TEXT           answer a text prompt with TEXT\n"
+    "  --yes, --no             answer a yes/no question\n"
+    "  Answers are given in advance: the questions the steps ask take them in the order\n"
+    "  given, wherever they stand on the line.\n"
     "  --time SECONDS          move the panel's current time\n"
     "  Output:\n"
     "  --text          print the panel as text (the default without --png)\n"
@@ -247,6 +253,7 @@ int run_panel(const std::vector<std::string> &args) {
                     std::to_string(result) + ")");
 
     int status = kExitOk;
+    queue_answers(host.messages(), options.steps);
     for (const Step &step : options.steps) {
         if (!run_step(host, toolkit, *panel, step, error)) {
             std::cerr << kName << ": " << error << "\n";
@@ -254,6 +261,9 @@ int run_panel(const std::vector<std::string> &args) {
             break;
         }
     }
+    if (status == kExitOk && host.messages().scripted_left() != 0)
+        std::cerr << kName << ": " << host.messages().scripted_left()
+                  << " answer(s) given were not asked for\n";
 
     if (status == kExitOk && (options.text || options.png_dir.empty()))
         std::cout << host::panel_text(toolkit, *panel);

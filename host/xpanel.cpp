@@ -3,6 +3,7 @@
 
 #include "host/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -532,6 +533,7 @@ PanelOutcome PanelToolkit::after_set(XPanel &panel, const PanelControl &control,
     PanelOutcome out;
     out.ok = true;
     out.refresh = code;
+    out.control = control.id;
     return out;
 }
 
@@ -608,9 +610,27 @@ PanelOutcome PanelToolkit::set_value(XPanel &panel, const std::string &ref,
     return after_set(panel, *c, code);
 }
 
+const PanelControl *PanelToolkit::popup_with_entry(XPanel &panel, const std::string &label,
+                                                   const std::string &entry) {
+    const PanelControl *match = nullptr;
+    for (const PanelControl &c : panel.model_.controls) {
+        if (c.label != label || c.pop_count == nullptr || c.pop_name == nullptr) continue;
+        std::vector<std::string> entries;
+        {
+            ServingPanel serving(host_, panel.instance_);
+            entries = popup_entries(c);
+        }
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end()) continue;
+        if (match != nullptr) return nullptr; // two popups have it
+        match = &c;
+    }
+    return match;
+}
+
 PanelOutcome PanelToolkit::choose(XPanel &panel, const std::string &ref, const std::string &entry) {
     std::string error;
     const PanelControl *c = find_control(panel, ref, error);
+    if (c == nullptr) c = popup_with_entry(panel, ref, entry);
     if (c == nullptr) return failure(error);
     if (c->pop_count == nullptr || c->pop_name == nullptr)
         return failure("\"" + c->label + "\" is not a popup");
@@ -650,6 +670,7 @@ PanelOutcome PanelToolkit::press(XPanel &panel, const std::string &ref) {
     }
     PanelOutcome out;
     out.ok = true;
+    out.control = c->id;
     return out;
 }
 

@@ -133,7 +133,8 @@ private:
 struct PanelOutcome {
     bool ok = false;
     std::string error;
-    int refresh = 0; ///< the refresh code the set function returned (sets only)
+    int refresh = 0;           ///< the refresh code the set function returned (sets only)
+    unsigned long control = 0; ///< the control that was set or pressed (when ok)
 };
 
 class PanelToolkit {
@@ -170,7 +171,8 @@ public:
     /// index) for popups. A "float-env" edit goes to the channel first (its base value, or
     /// a key at the current time when the channel is keyed), then to the set function.
     PanelOutcome set_value(XPanel &panel, const std::string &ref, const std::string &text);
-    /// Chooses a popup entry by its name or its index.
+    /// Chooses a popup entry by its name or its index. A label that several popups share
+    /// needs no tab when exactly one of them has an entry of that name.
     PanelOutcome choose(XPanel &panel, const std::string &ref, const std::string &entry);
     /// Presses a button: calls its click function with the panel and the control.
     PanelOutcome press(XPanel &panel, const std::string &ref);
@@ -199,6 +201,9 @@ private:
     PanelOutcome set_int(XPanel &panel, const PanelControl &control, int value);
     PanelOutcome set_number(XPanel &panel, const PanelControl &control, double value);
     PanelOutcome after_set(XPanel &panel, const PanelControl &control, int code);
+    /// The one popup labelled `label` that lists `entry` by name; null for none or several.
+    const PanelControl *popup_with_entry(XPanel &panel, const std::string &label,
+                                         const std::string &entry);
     void problem(XPanel &panel, std::string text);
 
     static PanelToolkit *current_;

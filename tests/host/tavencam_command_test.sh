@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
-# module file that is not a module (which must leave no output behind).
+# module file that is not a module (which must leave no output behind), the panel driven
+# from the command line.
 # Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
 # and optionally the platform's path separator (default /), which joins the paths the
 # command prints.
@@ -49,4 +50,23 @@ out="$(TAVENCAM_MODULE="$not_a_module" "$tavencam" demo --out "$scratch/env" 2>&
 [ $? -eq 1 ] || fail "TAVENCAM_MODULE is ignored"
 set -e
 echo "$out" | grep -q "$not_a_module" || fail "TAVENCAM_MODULE message: $out"
+# The panel driven from the command line: a value, the built-in "Walk" preset by its
+# shared label, and "Save" with its name answered in advance.
+if "$tavencam" panel --help | grep -q -- "--press"; then
+    content="$scratch/content"
+    mkdir -p "$content"
+    out="$("$tavencam" panel --content "$content" --set "Shake Amount=2" --choose "Preset=Walk" \
+        --press Save --answer MyShot --text 2>&1 </dev/null)"
+    preset="$content/TavencamPresets/MyShot.txt"
+    [ -f "$preset" ] || fail "panel Save wrote no preset: $out"
+    grep -qx "shake_amount 0.800000" "$preset" || fail "the saved preset is not Walk's: $(head -4 "$preset")"
+    echo "$out" | grep -q "info: Preset saved. MyShot" || fail "panel Save message: $out"
+    echo "$out" | grep -q 'Preset = "MyShot" (entry 0 of 1)' || fail "user preset popup: $out"
+    set +e
+    out="$("$tavencam" panel --content "$content" --choose "Preset=Nowhere" 2>&1)"
+    [ $? -eq 1 ] || fail "an entry no popup has should fail"
+    set -e
+    echo "$out" | grep -q '"Preset" names 2 controls' || fail "shared label message: $out"
+fi
+
 echo "tavencam command: all checks passed"
