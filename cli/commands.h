@@ -26,6 +26,8 @@ struct Command {
 
 /// Every subcommand, in the order `--help` lists them.
 const std::vector<Command> &commands();
+/// The subcommand of that name (one of the table's).
+const Command &command_named(const char *name);
 
 /// Options of one subcommand after parsing: values of options that take one, and the
 /// presence of flags (stored with an empty value).
@@ -49,8 +51,10 @@ std::string module_path(const ParsedOptions &options);
 int run_demo(const std::vector<std::string> &args);
 int run_panel(const std::vector<std::string> &args);
 int run_trail(const std::vector<std::string> &args);
+int run_render(const std::vector<std::string> &args);
 extern const char *const kPanelUsage;
 extern const char *const kTrailUsage;
+extern const char *const kRenderUsage;
 
 } // namespace tavencam::cli
 

@@ -27,8 +27,19 @@ const std::vector<Command> &commands() {
          "play the demo scene with the camera's motion trail switched on and draw the trail "
          "object's lines in top and side views to DIR/trail.png",
          kTrailUsage, run_trail},
+        {"render",
+         "load a scene file (as demo writes it), evaluate its frame range and write the final "
+         "motion of each item with the motion modifier to DIR/motion.csv (motion_ITEM.csv when "
+         "there are several)",
+         kRenderUsage, run_render},
     };
     return table;
+}
+
+const Command &command_named(const char *name) {
+    for (const Command &c : commands())
+        if (std::string(c.name) == name) return c;
+    return commands().front();
 }
 
 namespace {

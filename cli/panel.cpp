@@ -143,12 +143,6 @@ bool parse_panel_options(const std::vector<std::string> &args, PanelOptions &out
     return true;
 }
 
-const Command &panel_command() {
-    for (const Command &c : commands())
-        if (std::string(c.name) == "panel") return c;
-    return commands().front();
-}
-
 // Runs one step; false with a message when the panel refuses it.
 bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel, const Step &step,
               std::string &error) {
@@ -227,8 +221,8 @@ int run_panel(const std::vector<std::string> &args) {
     if (options.help) {
         std::cout << "Usage: tavencam panel [STEPS...] [--text] [--png DIR] [--content DIR] "
                      "[--module FILE]\n\n"
-                  << panel_command().summary << ".\n\nOptions:\n"
-                  << panel_command().usage;
+                  << command_named("panel").summary << ".\n\nOptions:\n"
+                  << command_named("panel").usage;
         return kExitOk;
     }
 

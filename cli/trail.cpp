@@ -22,12 +22,6 @@ int fail(const std::string &message) {
     return kExitFailure;
 }
 
-const Command &trail_command() {
-    for (const Command &c : commands())
-        if (std::string(c.name) == "trail") return c;
-    return commands().front();
-}
-
 } // namespace
 
 const char *const kTrailUsage =
@@ -43,8 +37,8 @@ int run_trail(const std::vector<std::string> &args) {
     }
     if (options.help) {
         std::cout << "Usage: tavencam trail [--out DIR] [--module FILE]\n\n"
-                  << trail_command().summary << ".\n\nOptions:\n"
-                  << trail_command().usage;
+                  << command_named("trail").summary << ".\n\nOptions:\n"
+                  << command_named("trail").usage;
         return kExitOk;
     }
     const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/demo";

@@ -4,6 +4,8 @@
 #include "host/host.h"
 #include "host/scene_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,7 +122,7 @@ bool save_scene_file(Host &host, const std::string &path, std::string &error) {
 bool load_scene_file(Host &host, const std::string &path, std::string &error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path + ": cannot be read";
+        error = path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
     std::ostringstream text;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
-# module file that is not a module (which must leave no output behind), the panel driven
-# from the command line.
+# module file that is not a module (which must leave no output behind), rendering scene
+# files (and refusing bad ones), the panel driven from the command line.
 # Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
 # and optionally the platform's path separator (default /), which joins the paths the
 # command prints.
@@ -50,6 +50,54 @@ out="$(TAVENCAM_MODULE="$not_a_module" "$tavencam" demo --out "$scratch/env" 2>&
 [ $? -eq 1 ] || fail "TAVENCAM_MODULE is ignored"
 set -e
 echo "$out" | grep -q "$not_a_module" || fail "TAVENCAM_MODULE message: $out"
+# Rendering the demo's scene file gives the demo's motion again, frame for frame.
+out="$("$tavencam" render "$scratch/demo/scene.json" --out "$scratch/render")"
+echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "render does not say where it wrote: $out"
+cmp -s "$scratch/render/motion.csv" "$csv" || fail "the rendered scene differs from the demo's motion"
+
+# Several items with the modifier: one file each, named after the item and made safe.
+cat >"$scratch/two.json" <<'EOF'
+{
+  "format": "tavencam-scene",
+  "version": 1,
+  "frame_rate": 24.0,
+  "frame_range": [2, 12],
+  "items": [
+    {"name": "Crate", "type": "object"},
+    {"name": "Cam A/1", "type": "camera", "position": {"z": [[0.0, 0.0], [0.5, 2.0]]},
+     "modifiers": [{"server": "Tavencam_v2", "blocks": []}]},
+    {"name": "Cam A:1", "type": "camera", "modifiers": [{"server": "Tavencam_v2", "blocks": []}]}
+  ]
+}
+EOF
+"$tavencam" render "$scratch/two.json" --out "$scratch/two" >/dev/null
+[ "$(ls "$scratch/two" | tr '\n' ' ')" = "motion_Cam_A_1.csv motion_Cam_A_1_2.csv " ] ||
+    fail "files for two items: $(ls "$scratch/two")"
+for f in "$scratch"/two/*.csv; do
+    [ "$(wc -l <"$f")" -eq 12 ] || fail "$f should hold frames 2 to 12"
+    [ "$(sed -n 2p "$f" | cut -d, -f1)" = "2" ] || fail "$f should start at frame 2"
+done
+
+# A malformed, cut or missing scene is refused by name, place and problem, and writes
+# nothing.
+sed 's/"frame_rate": 24.0,/"frame_rate": "fast",/' "$scratch/two.json" >"$scratch/bad.json"
+printf '{"format": ' >"$scratch/cut.json"
+set +e
+out="$("$tavencam" render "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
+[ $? -eq 1 ] || fail "a malformed scene should fail"
+echo "$out" | grep -qF "$scratch/bad.json: at /frame_rate: expected a number" ||
+    fail "malformed scene message: $out"
+out="$("$tavencam" render "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
+[ $? -eq 1 ] || fail "a cut scene should fail"
+echo "$out" | grep -qF "$scratch/cut.json: line 1, column" || fail "cut scene message: $out"
+out="$("$tavencam" render "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
+[ $? -eq 1 ] || fail "a missing scene should fail"
+echo "$out" | grep -qF "$scratch/missing.json: cannot be read" || fail "missing scene message: $out"
+out="$("$tavencam" render --out "$scratch/refused" 2>&1)"
+[ $? -eq 2 ] || fail "render without a scene is a usage error"
+set -e
+[ ! -e "$scratch/refused" ] || fail "a refused render left output behind"
+
 # The panel driven from the command line: a value, the built-in "Walk" preset by its
 # shared label, and "Save" with its name answered in advance.
 if "$tavencam" panel --help | grep -q -- "--press"; then
