@@ -2,11 +2,7 @@
 // module's custom object on an item, and the two-view viewport picture.
 #include "host/custom_obj.h"
 
-#include "host/files.h"
-
-#ifndef TAVENCAM_NO_PICTURES
-#include <png.h>
-#endif
+#include "host/png_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,23 +356,7 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
         rgb[3 * i + 1] = static_cast<unsigned char>(pic.pixels[i] >> 8);
         rgb[3 * i + 2] = static_cast<unsigned char>(pic.pixels[i]);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(pic.width);
-    image.height = static_cast<png_uint_32>(pic.height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) == 0) {
-        error = path + ": cannot encode the picture (" + image.message + ")";
-        return false;
-    }
-    std::string encoded(size, '\0');
-    if (png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) == 0) {
-        error = path + ": cannot encode the picture (" + image.message + ")";
-        return false;
-    }
-    encoded.resize(size);
-    return write_file_atomically(path, encoded, error);
+    return write_png_file(path, pic.width, pic.height, rgb.data(), error);
 }
 
 #endif

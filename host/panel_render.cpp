@@ -1,15 +1,15 @@
 // Showing a toolkit panel as text and as PNG pictures of its tabs.
 #include "host/panel_render.h"
 
+#include "host/png_file.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 
 namespace tavencam::host {
 
@@ -319,32 +319,6 @@ private:
     const XPanel &panel_;
 };
 
-bool write_png(const Canvas &canvas, const std::string &path, std::string &error) {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width()),
-                     static_cast<png_uint_32>(canvas.height()), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < canvas.height(); ++y)
-            png_write_row(png, const_cast<png_bytep>(canvas.row(y)));
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) error = path + ": writing the picture failed";
-    return ok;
-}
-
 } // namespace
 
 std::string control_text(PanelToolkit &, const XPanel &panel, const PanelControl &c) {
@@ -434,22 +408,7 @@ bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const
         y += kLineHeight;
     }
 
-    // Written beside the target and moved into place, so that no half file remains.
-    const std::string temp = path + ".part";
-    if (!write_png(canvas, temp, error)) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        error = path + error.substr(temp.size());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    return write_png_file(path, canvas.width(), canvas.height(), canvas.row(0), error);
 }
 
 } // namespace tavencam::host
