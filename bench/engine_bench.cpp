@@ -1,29 +1,42 @@
-// The motion engine's cost through the stand-in host, against the floor set by the
-// transcendental functions an evaluation cannot avoid.
+// The motion engine's cost through the stand-in host, against two floors set by the
+// transcendental functions of an evaluation: the calls it really makes (the "real-calls
+// floor") and the counts the engine's performance target names (the "nominal floor":
+// 40 sin/cos, 10 exp, a tanh, 15 gradient-noise calls and 6 spring steps).
 //
 // engine_playback_vs_floor: one playback evaluation (default settings: every layer and
-//   both springs on) of an item walking a keyed path, and in the same run a loop making
-//   the same mathematical calls as that evaluation. Counters: eval_ns and floor_ns
-//   (medians of batches) and ratio = eval_ns / floor_ns.
+//   both springs on) of an item walking a keyed path, and in the same run both floor
+//   loops. Counters: eval_ns, floor_ns and nominal_floor_ns (medians of batches),
+//   ratio = eval_ns / floor_ns and nominal_ratio = eval_ns / nominal_floor_ns.
 // engine_jump_4000: a forward jump of 4000 frames (4000 replayed frames and the
 //   evaluation at the new time); counter catch_up_frame_ns = time / 4000.
-// engine_callgrind_probe: a fixed number of evaluations and floor loops, each inside its
-//   own function, for instruction counts under callgrind:
-//     valgrind --tool=callgrind --callgrind-out-file=/tmp/engine.cg
-//       --toggle-collect='*playback_batch*' --toggle-collect='*floor_batch*'
-//       build/<dir>/bin/tavencam_bench --benchmark_filter=engine_callgrind_probe
-//     callgrind_annotate --inclusive=yes /tmp/engine.cg | grep -E 'playback_batch|floor_batch'
-//   (one command line each) and divide each count by kProbeCount.
+// engine_callgrind_probe: kProbeCount evaluations and as many passes of each floor, each
+//   batch inside its own function (the warm-up too: warm_up_batch), for instruction
+//   counts under callgrind. Run in a scratch directory:
+//     valgrind --tool=callgrind build/<dir>/bin/tavencam_bench
+//       --benchmark_filter=engine_callgrind_probe
+//   (one command line). Under callgrind the probe dumps the counts of each batch on its
+//   own (callgrind.out.<pid>.1 to .3, or $TAVENCAM_CALLGRIND_OUT.1 to .3 when
+//   --callgrind-out-file=$TAVENCAM_CALLGRIND_OUT is given), reads them back and prints
+//   the instructions per evaluation and per floor pass and both ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TC_HAVE_CALLGRIND 1
+#endif
+
 #include "engine/noise.h"
+#include "engine/spring.h"
 #include "host/host.h"
 
 namespace {
@@ -72,6 +85,32 @@ __attribute__((noinline)) double transcendental_floor(int frame) {
     return acc;
 }
 
+/// The call counts the engine's performance target names for one evaluation.
+constexpr int kNominalSinCos = 40;
+constexpr int kNominalExp = 10;
+constexpr int kNominalNoise = 15;
+constexpr int kNominalSpringSteps = 6;
+
+/// The nominal floor of one evaluation: exactly the named counts, on arguments of the
+/// magnitudes an evaluation sees; the spring steps are the engine's own, underdamped at
+/// the default stiffness and damping.
+__attribute__((noinline)) double nominal_floor(int frame) {
+    const double t = frame / static_cast<double>(kFps);
+    const double x = 2.0 * 3.141592653589793 * 4.0 * t;
+    double acc = 0.0;
+    for (int i = 0; i < kNominalSinCos / 2; ++i) acc += std::sin(x + 0.37 * i);
+    for (int i = 0; i < kNominalSinCos / 2; ++i) acc += std::cos(x * 0.01 + 0.2 * i);
+    for (int i = 0; i < kNominalExp; ++i) acc += std::exp(-0.1 * (i + 1) - t * 1e-3);
+    acc += std::tanh(t / 150.0);
+    for (int i = 0; i < kNominalNoise; ++i) acc += tavencam::gradient_noise(t * 12.0 + 137.0 * i);
+    double pos = 0.01 * std::sin(x), vel = 0.0;
+    for (int i = 0; i < kNominalSpringSteps; ++i) {
+        tavencam::spring_step(pos, vel, 0.5 * 17.0, 0.4 * 0.9 + 0.1, 1.0 / kFps);
+        acc += pos;
+    }
+    return acc;
+}
+
 /// A host with the module loaded and one camera walking a keyed path with the
 /// modifier at default settings. The walk varies its speed around the walking speed
 /// and turns, with a key every second.
@@ -94,7 +133,7 @@ struct Stage {
 };
 
 /// Plays `count` frames from `frame` on, rewinding at the end of a cycle.
-__attribute__((noinline)) int playback_batch(Host &host, int frame, int count) {
+inline __attribute__((always_inline)) int play_frames(Host &host, int frame, int count) {
     for (int i = 0; i < count; ++i) {
         host.evaluate_frame(frame);
         frame = frame + 1 < kCycleFrames ? frame + 1 : 0;
@@ -102,13 +141,30 @@ __attribute__((noinline)) int playback_batch(Host &host, int frame, int count) {
     return frame;
 }
 
-__attribute__((noinline)) double floor_batch(int frame, int count) {
+/// The measured evaluations, and the warm-up before them in a function of its own, so
+/// that an instruction count of playback_batch holds the measured frames only.
+__attribute__((noinline)) int playback_batch(Host &host, int frame, int count) {
+    return play_frames(host, frame, count);
+}
+__attribute__((noinline)) int warm_up_batch(Host &host, int frame, int count) {
+    return play_frames(host, frame, count);
+}
+
+/// `count` passes of a floor, over the frames of the playback.
+template <double (*Floor)(int)>
+double floor_passes(int frame, int count) {
     double acc = 0.0;
     for (int i = 0; i < count; ++i) {
-        acc += transcendental_floor(frame);
+        acc += Floor(frame);
         frame = frame + 1 < kCycleFrames ? frame + 1 : 0;
     }
     return acc;
+}
+__attribute__((noinline)) double floor_batch(int frame, int count) {
+    return floor_passes<transcendental_floor>(frame, count);
+}
+__attribute__((noinline)) double nominal_floor_batch(int frame, int count) {
+    return floor_passes<nominal_floor>(frame, count);
 }
 
 double median(std::vector<double> v) {
@@ -124,26 +180,32 @@ void engine_playback_vs_floor(benchmark::State &state) {
     }
     constexpr int kBatch = 500;
     using Clock = std::chrono::steady_clock;
-    std::vector<double> eval_ns, floor_ns;
+    std::vector<double> eval_ns, floor_ns, nominal_ns;
     int frame = 0, floor_frame = 0;
-    frame = playback_batch(stage.host, frame, 200); // warm caches and channels
+    frame = warm_up_batch(stage.host, frame, 200); // warm caches and channels
     for (auto _ : state) {
         const auto a = Clock::now();
         frame = playback_batch(stage.host, frame, kBatch);
         const auto b = Clock::now();
         benchmark::DoNotOptimize(floor_batch(floor_frame, kBatch));
         const auto c = Clock::now();
+        benchmark::DoNotOptimize(nominal_floor_batch(floor_frame, kBatch));
+        const auto d = Clock::now();
         floor_frame = frame;
-        const double e = std::chrono::duration<double, std::nano>(b - a).count() / kBatch;
-        const double f = std::chrono::duration<double, std::nano>(c - b).count() / kBatch;
-        eval_ns.push_back(e);
-        floor_ns.push_back(f);
-        state.SetIterationTime(e * kBatch * 1e-9);
+        const auto per_call = [](auto from, auto to) {
+            return std::chrono::duration<double, std::nano>(to - from).count() / kBatch;
+        };
+        eval_ns.push_back(per_call(a, b));
+        floor_ns.push_back(per_call(b, c));
+        nominal_ns.push_back(per_call(c, d));
+        state.SetIterationTime(eval_ns.back() * kBatch * 1e-9);
     }
-    const double e = median(eval_ns), f = median(floor_ns);
+    const double e = median(eval_ns), f = median(floor_ns), n = median(nominal_ns);
     state.counters["eval_ns"] = e;
     state.counters["floor_ns"] = f;
+    state.counters["nominal_floor_ns"] = n;
     state.counters["ratio"] = f > 0.0 ? e / f : 0.0;
+    state.counters["nominal_ratio"] = n > 0.0 ? e / n : 0.0;
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(engine_playback_vs_floor)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
@@ -177,18 +239,68 @@ BENCHMARK(engine_jump_4000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+#ifdef TC_HAVE_CALLGRIND
+/// The instruction count ("summary:") of callgrind dump number `n` of this process.
+long long callgrind_dump_count(int n) {
+    const char *base = std::getenv("TAVENCAM_CALLGRIND_OUT");
+    const std::string stem = base != nullptr && *base != '\0'
+                                 ? std::string(base)
+                                 : "callgrind.out." + std::to_string(getpid());
+    std::ifstream in(stem + "." + std::to_string(n));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("summary: ", 0) == 0) return std::atoll(line.c_str() + 9);
+    return -1;
+}
+#endif
+
 void engine_callgrind_probe(benchmark::State &state) {
     Stage stage;
     if (!stage.open()) {
         state.SkipWithError(stage.error.c_str());
         return;
     }
-    int frame = playback_batch(stage.host, 0, 200);
+    const int frame = warm_up_batch(stage.host, 0, 200);
     for (auto _ : state) {
+#ifdef TC_HAVE_CALLGRIND
+        // Each batch alone between a reset and a dump of the counts (dump 1, 2, 3).
+        CALLGRIND_ZERO_STATS;
+        playback_batch(stage.host, frame, kProbeCount);
+        CALLGRIND_DUMP_STATS_AT("playback_batch");
+        benchmark::DoNotOptimize(floor_batch(frame, kProbeCount));
+        CALLGRIND_DUMP_STATS_AT("floor_batch");
+        benchmark::DoNotOptimize(nominal_floor_batch(frame, kProbeCount));
+        CALLGRIND_DUMP_STATS_AT("nominal_floor_batch");
+#else
         playback_batch(stage.host, frame, kProbeCount);
         benchmark::DoNotOptimize(floor_batch(frame, kProbeCount));
+        benchmark::DoNotOptimize(nominal_floor_batch(frame, kProbeCount));
+#endif
     }
     state.counters["per_batch"] = kProbeCount;
+#ifdef TC_HAVE_CALLGRIND
+    if (RUNNING_ON_VALGRIND == 0) return;
+    const long long eval = callgrind_dump_count(1), real = callgrind_dump_count(2),
+                    nominal = callgrind_dump_count(3);
+    if (eval <= 0 || real <= 0 || nominal <= 0) {
+        std::fprintf(stderr, "engine_callgrind_probe: cannot read the callgrind dumps (run in the "
+                             "directory of callgrind.out.<pid>, or set TAVENCAM_CALLGRIND_OUT to "
+                             "the --callgrind-out-file given)\n");
+        return;
+    }
+    const double per = kProbeCount;
+    state.counters["eval_ir"] = static_cast<double>(eval) / per;
+    state.counters["floor_ir"] = static_cast<double>(real) / per;
+    state.counters["nominal_floor_ir"] = static_cast<double>(nominal) / per;
+    state.counters["ratio"] = static_cast<double>(eval) / static_cast<double>(real);
+    state.counters["nominal_ratio"] = static_cast<double>(eval) / static_cast<double>(nominal);
+    std::printf("callgrind, instructions per evaluation: %.0f; real-calls floor %.0f (ratio "
+                "%.3f); nominal floor %.0f (ratio %.3f)\n",
+                static_cast<double>(eval) / per, static_cast<double>(real) / per,
+                static_cast<double>(eval) / static_cast<double>(real),
+                static_cast<double>(nominal) / per,
+                static_cast<double>(eval) / static_cast<double>(nominal));
+#endif
 }
 BENCHMARK(engine_callgrind_probe)->Iterations(1);
 
