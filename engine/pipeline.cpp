@@ -159,6 +159,9 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     MotionState &s = inst->state;
 
     const double t = access->time;
+    // A time that is not a number or not finite names no frame: taking a step to it would
+    // turn last_time and every measurement into NaN for good. It is not evaluated at all.
+    if (!std::isfinite(t)) return;
     const double ft = frame_time();
 
     // The keyed motion at t; the world position through the item service when present.

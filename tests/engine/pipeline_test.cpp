@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tavencam {
@@ -415,6 +416,28 @@ TEST_F(PipelineTest, NullArgumentsWriteNothing) {
     evaluate_motion(nullptr, nullptr);
     evaluate_motion(inst.get(), nullptr);
     EXPECT_EQ(state.needs_init, 1);
+}
+
+TEST_F(PipelineTest, TimesThatNameNoFrameLeaveTheStateAsItWas) {
+    play(0, 6);
+    const MotionState before = state;
+    for (double t :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        const Written w = eval(t);
+        EXPECT_EQ(w.set_calls, 0) << "at t = " << t;
+        EXPECT_EQ(std::memcmp(&state, &before, sizeof before), 0) << "at t = " << t;
+    }
+    // Huge and negative times are times: they are evaluated and the state stays finite.
+    for (double t : {1e300, -5.0, frame(7)}) {
+        const Written w = eval(t);
+        EXPECT_EQ(w.set_calls, 2) << "at t = " << t;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(std::isfinite(w.pos[i]) && std::isfinite(w.rot[i])) << "at t = " << t;
+            EXPECT_TRUE(std::isfinite(state.velocity[i])) << "at t = " << t;
+        }
+        EXPECT_DOUBLE_EQ(state.last_time, t);
+    }
 }
 
 TEST_F(PipelineTest, WithoutItemServiceTheKeyedPositionStandsForTheWorldPosition) {
