@@ -1,6 +1,8 @@
 // Plot geometry, mappings, hit testing, layout and mouse actions of the curve editor.
 #include "curve_editor/editor_geometry.h"
 
+#include "engine/motion_math.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -20,12 +22,6 @@ int trunc_to_int(double v) {
     if (v > kPixelLimit) return static_cast<int>(kPixelLimit);
     if (v < -kPixelLimit) return -static_cast<int>(kPixelLimit);
     return static_cast<int>(v);
-}
-
-/// Clamp that maps NaN to the lower bound.
-double clamp_low(double v, double lo, double hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
 }
 
 int points_in_use(const ResponseCurve &curve) {
@@ -65,12 +61,12 @@ int PlotMapping::screen_y(double value) const {
 
 double PlotMapping::curve_x(int mx) const {
     const double x = static_cast<double>(mx - kPlotLeft) / area.pw * (xmax - xmin) + xmin;
-    return clamp_low(x, xmin, xmax);
+    return clamp_nan_low(x, xmin, xmax);
 }
 
 double PlotMapping::curve_value(int my) const {
     const double v = (1.0 - static_cast<double>(my - kPlotTop) / area.ph) * kValueAxisTop;
-    return clamp_low(v, 0.0, kValueAxisTop);
+    return clamp_nan_low(v, 0.0, kValueAxisTop);
 }
 
 PlotMapping plot_mapping(const ResponseCurve &curve, int client_width, int client_height) {

@@ -3,13 +3,11 @@
 
 #include <cmath>
 
+#include "engine/motion_math.h"
+
 namespace tavencam {
 
 namespace {
-
-double fract(double y) {
-    return y - std::floor(y);
-}
 
 double cell_hash(int k) {
     return fract(std::sin(static_cast<double>(k) * 12.9898 + 78.233) * 43758.5453);

@@ -40,12 +40,7 @@ void limit_rate(double offset[3], const double recorded[3], double m) {
 
 /// Keeps each offset within [-a, a]; a NaN offset becomes -a.
 void limit_angle(double offset[3], double a) {
-    for (int i = 0; i < 3; ++i) {
-        if (std::isnan(offset[i]) || offset[i] < -a)
-            offset[i] = -a;
-        else if (offset[i] > a)
-            offset[i] = a;
-    }
+    for (int i = 0; i < 3; ++i) offset[i] = clamp_nan_low(offset[i], -a, a);
 }
 
 // The axis switches and the sampled influences, X Y Z then H P B.

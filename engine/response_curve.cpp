@@ -1,6 +1,7 @@
-#include "response_curve.h"
+// Response curves: inserting, deleting, sorting and evaluating points, and the default.
+#include "engine/response_curve.h"
 
-#include <cmath>
+#include "engine/motion_math.h"
 
 namespace tavencam {
 namespace {
@@ -71,9 +72,7 @@ double evaluate_curve(const ResponseCurve &curve, double x) {
     if (seg < 0) return 1.0;
     const double d = p[seg + 1].x - p[seg].x;
     if (d < 1e-9) return p[seg].value;
-    double u = (x - p[seg].x) / d;
-    if (!(u > 0.0)) u = 0.0;
-    if (u > 1.0) u = 1.0;
+    const double u = clamp_nan_low((x - p[seg].x) / d, 0.0, 1.0);
     const double s = (3.0 - 2.0 * u) * u * u;
     const double v = (1.0 - s) * p[seg].value + s * p[seg + 1].value;
     return clamp_gain(v);

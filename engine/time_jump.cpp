@@ -99,9 +99,7 @@ double key_guard_factor(MotionInstance &inst, const double pos[3], const double 
             S.guard_active = 0;
             return 1.0;
         }
-        double x = e / window;
-        if (!(x > 0.0)) x = 0.0;
-        if (x > 1.0) x = 1.0;
+        const double x = clamp_nan_low(e / window, 0.0, 1.0);
         return x * x;
     }
     return 1.0;
