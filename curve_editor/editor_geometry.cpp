@@ -24,11 +24,6 @@ int trunc_to_int(double v) {
     return static_cast<int>(v);
 }
 
-int points_in_use(const ResponseCurve &curve) {
-    if (curve.count < 0) return 0;
-    return curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
-}
-
 EditOutcome outcome(bool notify, bool capture, bool release, bool invalidate) {
     return EditOutcome{true, notify, capture, release, invalidate};
 }
@@ -71,7 +66,7 @@ double PlotMapping::curve_value(int my) const {
 
 PlotMapping plot_mapping(const ResponseCurve &curve, int client_width, int client_height) {
     PlotMapping m{plot_area(client_width, client_height), 0.0, 5.0};
-    const int n = points_in_use(curve);
+    const int n = curve_point_count(curve);
     if (n >= 2) {
         m.xmin = curve.points[0].x;
         m.xmax = curve.points[n - 1].x;
@@ -81,7 +76,7 @@ PlotMapping plot_mapping(const ResponseCurve &curve, int client_width, int clien
 }
 
 int hit_test_point(const ResponseCurve &curve, const PlotMapping &map, int mx, int my) {
-    const int n = points_in_use(curve);
+    const int n = curve_point_count(curve);
     for (int i = 0; i < n; ++i) {
         const int px = map.screen_x(curve.points[i].x);
         const int py = map.screen_y(curve.points[i].value);
@@ -126,7 +121,7 @@ int x_label_top(const PlotArea &area) {
 
 bool format_status(const ResponseCurve &curve, char (&text)[kEditorTextSize]) {
     text[0] = '\0';
-    if (curve.selected < 0 || curve.selected >= points_in_use(curve)) return false;
+    if (curve.selected < 0 || curve.selected >= curve_point_count(curve)) return false;
     const CurvePoint &p = curve.points[curve.selected];
     std::snprintf(text, sizeof text, "X: %.2f   Value: %.0f%%", p.x, p.value * 100.0);
     return true;
@@ -151,7 +146,7 @@ EditOutcome press_curve(ResponseCurve &curve, const PlotMapping &map, int mx, in
     const int before = curve.count;
     insert_curve_point(curve, x, value);
     if (curve.count > before) {
-        const int n = points_in_use(curve);
+        const int n = curve_point_count(curve);
         for (int i = 0; i < n; ++i) {
             if (std::fabs(curve.points[i].x - x) < kSameAddedPoint &&
                 std::fabs(curve.points[i].value - value) < kSameAddedPoint) {
@@ -165,7 +160,7 @@ EditOutcome press_curve(ResponseCurve &curve, const PlotMapping &map, int mx, in
 
 EditOutcome drag_curve(ResponseCurve &curve, const PlotMapping &map, int mx, int my,
                        bool button_held) {
-    const int n = points_in_use(curve);
+    const int n = curve_point_count(curve);
     const int sel = curve.selected;
     if (sel < 0 || sel >= n) return EditOutcome{false, false, false, false, false};
     if (!button_held) return outcome(false, false, false, false);

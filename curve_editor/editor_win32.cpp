@@ -165,7 +165,7 @@ void draw_plot(HDC dc, const ResponseCurve &curve, const PlotMapping &map) {
         HBRUSH point_brush = CreateSolidBrush(colour(p.point));
         HBRUSH selected_brush = CreateSolidBrush(colour(p.selected_point));
         const HGDIOBJ previous_brush = SelectObject(dc, point_brush);
-        const int count = curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
+        const int count = curve_point_count(curve);
         for (int i = 0; i < count; ++i) {
             const int px = map.screen_x(curve.points[i].x);
             const int py = map.screen_y(curve.points[i].value);

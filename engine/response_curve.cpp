@@ -12,11 +12,6 @@ double clamp_gain(double v) {
     return v > 2.0 ? 2.0 : v;
 }
 
-/// Points in use; a count beyond the slots (a damaged record) is bounded by them.
-int used_points(const ResponseCurve &curve) {
-    return curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count;
-}
-
 } // namespace
 
 void insert_curve_point(ResponseCurve &curve, double x, double value) {
@@ -28,7 +23,7 @@ void insert_curve_point(ResponseCurve &curve, double x, double value) {
 }
 
 void delete_curve_point(ResponseCurve &curve, int index) {
-    const int n = used_points(curve);
+    const int n = curve_point_count(curve);
     if (index < 0 || index >= n || n <= 2) return;
     for (int i = index; i + 1 < n; ++i) curve.points[i] = curve.points[i + 1];
     curve.count = n - 1;
@@ -38,7 +33,7 @@ void delete_curve_point(ResponseCurve &curve, int index) {
 void sort_curve(ResponseCurve &curve) {
     // Insertion sort: moves each point down past the points of strictly greater x only,
     // so that points of equal x keep their order, and carries the selection along.
-    const int n = used_points(curve);
+    const int n = curve_point_count(curve);
     for (int i = 1; i < n; ++i) {
         const CurvePoint moving = curve.points[i];
         const bool moving_selected = curve.selected == i;
@@ -56,7 +51,7 @@ void sort_curve(ResponseCurve &curve) {
 }
 
 double evaluate_curve(const ResponseCurve &curve, double x) {
-    const int n = used_points(curve);
+    const int n = curve_point_count(curve);
     if (n < 1) return 1.0;
     const CurvePoint *p = curve.points;
     if (n == 1) return clamp_gain(p[0].value);

@@ -25,6 +25,12 @@ struct ResponseCurve {
     void *editor_window;                ///< open editor window (runtime only), or null
 };
 
+/// Number of points in use: `count` bounded to 0..kMaxCurvePoints, since a damaged or
+/// hand-edited record may hold any count.
+inline int curve_point_count(const ResponseCurve &curve) {
+    return curve.count < 0 ? 0 : (curve.count > kMaxCurvePoints ? kMaxCurvePoints : curve.count);
+}
+
 /// Adds (x, clamp(value, 0, 2)) (NaN value stored as 0) and sorts; ignored when full.
 /// The new point is not selected.
 void insert_curve_point(ResponseCurve &curve, double x, double value);

@@ -80,10 +80,6 @@ void read_curve_points(const LWLoadState &l, ResponseCurve &c, int n) {
     c.selected = -1;
 }
 
-int stored_count(const ResponseCurve &c) {
-    return c.count < 0 ? 0 : (c.count > kMaxCurvePoints ? kMaxCurvePoints : c.count);
-}
-
 } // namespace
 
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
@@ -126,8 +122,8 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
     write_block(s, kF, flags, 16);
 
     // Curves: a group of four, then one group of two per point.
-    const int n = stored_count(m.phys_pos_curve);
-    const int k = stored_count(m.phys_rot_curve);
+    const int n = curve_point_count(m.phys_pos_curve);
+    const int k = curve_point_count(m.phys_rot_curve);
     s.beginBlk(s.writeData, kBlockIds[kV], 0);
     const float head[] = {f32(m.phys_pos_curve_en), f32(n), f32(m.phys_rot_curve_en), f32(k)};
     s.writeFP(s.writeData, head, 4);

@@ -178,12 +178,11 @@ void write_key_line(std::FILE *f, const MotionInstance &inst, const PresetKey &k
         std::fprintf(f, "%s %.6f\n", k.key, inst.*k.real);
         break;
     case PresetKeyKind::Count:
-        std::fprintf(f, "%s %d\n", k.key,
-                     truncate_clamped((inst.*k.curve).count, 0, kMaxCurvePoints));
+        std::fprintf(f, "%s %d\n", k.key, curve_point_count(inst.*k.curve));
         break;
     case PresetKeyKind::Point: {
         const ResponseCurve &c = inst.*k.curve;
-        const int n = truncate_clamped(c.count, 0, kMaxCurvePoints);
+        const int n = curve_point_count(c);
         for (int i = 0; i < n; ++i)
             std::fprintf(f, "%s %.8f %.8f\n", k.key, c.points[i].x, c.points[i].value);
         break;
@@ -319,8 +318,7 @@ void apply_preset_stream(MotionInstance &inst, std::FILE *file) {
         }
         case PresetKeyKind::Point: {
             ResponseCurve &c = inst.*k->curve;
-            const int limit = truncate_clamped(c.count, 0, kMaxCurvePoints);
-            if (got < 3 || *counter >= limit) break;
+            if (got < 3 || *counter >= curve_point_count(c)) break;
             c.points[*counter] = CurvePoint{a, b};
             ++*counter;
             break;
