@@ -5,8 +5,7 @@
 #include "panel/panel_values.h"
 #include "plugin/channels.h"
 #include "plugin/globals.h"
-
-#include <initializer_list>
+#include "plugin/target.h"
 
 namespace tavencam {
 
@@ -31,12 +30,11 @@ LWXPanelID build_settings_panel(GlobalFunc *lookup, MotionInstance *inst) {
 }
 
 int target_item_count() {
-    LWItemInfo *items = host_globals.item_info;
-    if (items == nullptr) return 0;
     int count = 0;
-    for (LWItemType type : {LWI_OBJECT, LWI_LIGHT, LWI_CAMERA})
-        for (LWItemID id = items->first(type, nullptr); id != nullptr; id = items->next(id))
-            ++count;
+    find_listed_item([&count](LWItemID, int) {
+        ++count;
+        return false; // visits every item
+    });
     return count;
 }
 

@@ -6,18 +6,8 @@
 namespace tavencam {
 
 LWItemID item_at_popup_index(int k) {
-    LWItemInfo *items = host_globals.item_info;
-    if (k < 0 || items == nullptr) return nullptr;
-    static constexpr LWItemType kListedTypes[] = {LWI_OBJECT, LWI_LIGHT, LWI_CAMERA};
-    int count = 0;
-    for (LWItemType type : kListedTypes) {
-        for (LWItemID item = items->first(type, nullptr); item != nullptr;
-             item = items->next(item)) {
-            if (count == k) return item;
-            ++count;
-        }
-    }
-    return nullptr;
+    if (k < 0) return nullptr;
+    return find_listed_item([k](LWItemID, int position) { return position == k; });
 }
 
 bool resolve_target(MotionInstance &inst) {

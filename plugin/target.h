@@ -3,14 +3,33 @@
 /// The target popup lists "<None>" and then every object, light and camera of the scene,
 /// in that order. The instance remembers its choice as `target_index` (0 none, k the k-th
 /// item) and resolves it to `target_item` and `target_name` when the user picks an entry
-/// and again at every interface activation. Both functions read "LW Item Info 8" from the
+/// and again at every interface activation. Its functions read "LW Item Info 8" from the
 /// global cache and do nothing useful without it.
 #ifndef TAVENCAM_PLUGIN_TARGET_H
 #define TAVENCAM_PLUGIN_TARGET_H
 
+#include "plugin/globals.h"
 #include "plugin/instance.h"
 
 namespace tavencam {
+
+/// Walks the enumeration objects, lights, cameras (the target popup's order after
+/// "<None>"), calling visit(item, position from 0) until it returns true. Returns that
+/// item; null when the enumeration ends first or the item service is unavailable. The
+/// popup's entries, its size and the look-up of a loaded target name all walk it here.
+template <class Visit>
+LWItemID find_listed_item(Visit visit) {
+    LWItemInfo *items = host_globals.item_info;
+    if (items == nullptr) return nullptr;
+    static constexpr LWItemType kListedTypes[] = {LWI_OBJECT, LWI_LIGHT, LWI_CAMERA};
+    int position = 0;
+    for (LWItemType type : kListedTypes) {
+        for (LWItemID item = items->first(type, nullptr); item != nullptr;
+             item = items->next(item), ++position)
+            if (visit(item, position)) return item;
+    }
+    return nullptr;
+}
 
 /// The item at position k (from 0) of the enumeration objects, lights, cameras; null
 /// when k < 0, the enumeration ends first or the item service is unavailable.

@@ -3,6 +3,7 @@
 
 #include "plugin/channels.h"
 #include "plugin/globals.h"
+#include "plugin/target.h"
 #include "presets/conversions.h"
 
 #include <cstring>
@@ -286,21 +287,15 @@ bool target_pending(const MotionInstance &inst) {
 
 void resolve_loaded_target(MotionInstance &inst) {
     if (!target_pending(inst)) return;
-    LWItemInfo *items = host_globals.item_info;
-    if (items == nullptr) return;
-    static constexpr LWItemType kListedTypes[] = {LWI_OBJECT, LWI_LIGHT, LWI_CAMERA};
-    int position = 0;
-    for (LWItemType type : kListedTypes) {
-        for (LWItemID item = items->first(type, nullptr); item != nullptr;
-             item = items->next(item), ++position) {
-            const char *name = items->name(item);
-            if (name == nullptr || std::strncmp(name, inst.target_name, kTargetNameSize - 1) != 0)
-                continue;
-            inst.target_item = item;
-            inst.target_index = position + 1;
-            return;
-        }
-    }
+    int found_at = 0;
+    const LWItemID item = find_listed_item([&](LWItemID id, int position) {
+        found_at = position;
+        const char *name = host_globals.item_info->name(id);
+        return name != nullptr && std::strncmp(name, inst.target_name, kTargetNameSize - 1) == 0;
+    });
+    if (item == nullptr) return;
+    inst.target_item = item;
+    inst.target_index = found_at + 1;
 }
 
 } // namespace tavencam
