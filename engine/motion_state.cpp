@@ -38,6 +38,15 @@ void reset_motion_state(MotionState &state) {
     state.trail_count = 0;
 }
 
+void clear_spring_state(MotionState &state) {
+    for (int i = 0; i < 3; ++i) {
+        state.spring_pos[i] = 0.0;
+        state.spring_pos_vel[i] = 0.0;
+        state.spring_rot[i] = 0.0;
+        state.spring_rot_vel[i] = 0.0;
+    }
+}
+
 void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt) {
     for (int i = 0; i < 3; ++i) {
         state.velocity[i] = (wpos[i] - state.prev_world_position[i]) / dt;

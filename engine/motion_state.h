@@ -80,6 +80,11 @@ void measure_step(MotionState &state, const double wpos[3], const double rot[3],
 void advance_step(MotionState &state, const double pos[3], const double rot[3],
                   const double wpos[3], double t);
 
+/// Zeroes the spring follow-through state (`spring_pos`, `spring_pos_vel`, `spring_rot`,
+/// `spring_rot_vel`), leaving the rest of the runtime state as it was: the springs start
+/// again from rest after a jump of the keyed motion and when a preset is applied.
+void clear_spring_state(MotionState &state);
+
 /// Starts the state afresh (copy, rewind): clears measurements, springs, phases, the key
 /// guard and the trail, marks it for initialisation. Keeps startup_time, the noise seeds
 /// and start_time with its flag.

@@ -74,12 +74,7 @@ double key_guard_factor(MotionInstance &inst, const double pos[3], const double 
     if (pos_jump || drot > 0.15) {
         S.guard_start = t;
         S.guard_active = 1;
-        for (int i = 0; i < 3; ++i) {
-            S.spring_pos[i] = 0.0;
-            S.spring_pos_vel[i] = 0.0;
-            S.spring_rot[i] = 0.0;
-            S.spring_rot_vel[i] = 0.0;
-        }
+        clear_spring_state(S);
         // The jump is not motion: the measurements of this step keep the previous step's
         // values, so that the springs, the turn tilt and the lean restart from rest.
         if (dt > 1e-9) {

@@ -63,15 +63,6 @@ const char *builtin_preset_name(int index) {
     return index >= 0 && index <= kBuiltinPresetCount ? kPresetNames[index] : "";
 }
 
-void clear_spring_state(MotionState &state) {
-    for (int i = 0; i < 3; ++i) {
-        state.spring_pos[i] = 0.0;
-        state.spring_pos_vel[i] = 0.0;
-        state.spring_rot[i] = 0.0;
-        state.spring_rot_vel[i] = 0.0;
-    }
-}
-
 void apply_builtin_preset(MotionInstance &inst, int index) {
     if (index < 1) return;
 

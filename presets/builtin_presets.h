@@ -29,13 +29,9 @@ extern const BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows];
 /// Popup entry `index`: "None", "Handheld", ..., "Action"; the empty text outside 0..8.
 const char *builtin_preset_name(int index);
 
-/// Zeroes the spring follow-through state (`spring_pos`, `spring_pos_vel`, `spring_rot`,
-/// `spring_rot_vel`), leaving the rest of the runtime state as it was. Applying a preset
-/// of either kind starts the springs again from rest.
-void clear_spring_state(MotionState &state);
-
 /// Resets the settings to the defaults (keeping the item, channels, target, editor
-/// windows and runtime state), clears the springs and writes preset `index` (1..8).
+/// windows and runtime state), clears the springs (`clear_spring_state`: applying a
+/// preset of either kind starts them again from rest) and writes preset `index` (1..8).
 /// Index below 1 does nothing; above 8 leaves only the defaults.
 void apply_builtin_preset(MotionInstance &inst, int index);
 
