@@ -31,11 +31,7 @@ void reset_motion_state(MotionState &state) {
     state.start_time = start_time;
     state.start_time_set = start_time_set;
     state.needs_init = 1;
-    state.step_count = 0;
     state.guard_start = -1e9;
-    state.guard_active = 0;
-    state.trail_head = 0;
-    state.trail_count = 0;
 }
 
 void clear_spring_state(MotionState &state) {

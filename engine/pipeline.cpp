@@ -78,7 +78,6 @@ void initialise_state(MotionInstance &inst, double t, const double pos[3], const
             items->param(inst.item_id, LWIP_POSITION, s.start_time, s.prev_position);
             items->param(inst.item_id, LWIP_ROTATION, s.start_time, s.prev_rotation);
         }
-        s.step_count = 1;
         s.last_time = s.start_time;
         catch_up(inst, s.start_time, t, ft);
     }
