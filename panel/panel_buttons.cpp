@@ -30,6 +30,12 @@ MotionInstance *panel_instance(LWXPanelID panel) {
     return static_cast<MotionInstance *>(xp->getData(panel, 0));
 }
 
+/// Runs a user preset button's logic on the panel's instance and refreshes the panel when
+/// it asks; without the toolkit or an instance the logic is handed null and does nothing.
+void preset_button(LWXPanelID panel, bool (*clicked)(MotionInstance *)) {
+    if (clicked(panel_instance(panel))) host_globals.xpanel->viewRefresh(panel);
+}
+
 void edit_curve(LWXPanelID panel, ResponseCurve MotionInstance::*curve, const char *title) {
     MotionInstance *inst = panel_instance(panel);
     if (inst != nullptr) open_curve_editor(inst, &(inst->*curve), title);
@@ -50,16 +56,16 @@ void edit_rot_curve_click(LWXPanelID panel, int) {
 }
 
 void save_preset_click(LWXPanelID panel, int) {
-    save_preset_button(panel);
+    preset_button(panel, user_preset_save_clicked);
 }
 void load_preset_click(LWXPanelID panel, int) {
-    load_preset_button(panel);
+    preset_button(panel, user_preset_load_clicked);
 }
 void rename_preset_click(LWXPanelID panel, int) {
-    rename_preset_button(panel);
+    preset_button(panel, user_preset_rename_clicked);
 }
 void delete_preset_click(LWXPanelID panel, int) {
-    delete_preset_button(panel);
+    preset_button(panel, user_preset_delete_clicked);
 }
 
 } // namespace tavencam

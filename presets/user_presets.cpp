@@ -1,4 +1,4 @@
-// User preset files: the folder, the list, the four file operations and the buttons.
+// User preset files: the folder, the list, the four file operations and the buttons' logic.
 // Directory listing and file operations go through std::filesystem with error codes, so
 // that no exception leaves the module.
 #include "presets/user_presets.h"
@@ -194,15 +194,6 @@ const PresetKey *find_key(const char *key) {
     for (const PresetKey &k : kPresetKeys)
         if (std::strcmp(k.key, key) == 0) return &k;
     return nullptr;
-}
-
-void refresh_panel(LWXPanelID panel, bool wanted) {
-    if (wanted) host_globals.xpanel->viewRefresh(panel);
-}
-
-MotionInstance *panel_instance(LWXPanelID panel) {
-    if (panel == nullptr) return nullptr;
-    return static_cast<MotionInstance *>(host_globals.xpanel->getData(panel, 0));
 }
 
 } // namespace
@@ -424,26 +415,6 @@ bool user_preset_delete_clicked(MotionInstance *inst) {
     }
     if (inst->user_preset_index >= entry_count) inst->user_preset_index = 0;
     return true;
-}
-
-void save_preset_button(LWXPanelID panel) {
-    if (host_globals.xpanel != nullptr)
-        refresh_panel(panel, user_preset_save_clicked(panel_instance(panel)));
-}
-
-void load_preset_button(LWXPanelID panel) {
-    if (host_globals.xpanel != nullptr)
-        refresh_panel(panel, user_preset_load_clicked(panel_instance(panel)));
-}
-
-void rename_preset_button(LWXPanelID panel) {
-    if (host_globals.xpanel != nullptr)
-        refresh_panel(panel, user_preset_rename_clicked(panel_instance(panel)));
-}
-
-void delete_preset_button(LWXPanelID panel) {
-    if (host_globals.xpanel != nullptr)
-        refresh_panel(panel, user_preset_delete_clicked(panel_instance(panel)));
 }
 
 } // namespace tavencam

@@ -7,10 +7,9 @@
 /// panel asks for its entry count. A preset file holds one "key value" line per setting,
 /// in the order of the key table `kPresetKeys`, which both the writer and the reader use.
 ///
-/// The panel's "User" tab calls the four button functions with its panel; they find the
-/// instance as the panel's data for id 0, talk to the user through "Info Messages 3" and
-/// refresh the panel. Their logic is in the `*_clicked` functions, which take the
-/// instance and say whether the panel is to be refreshed.
+/// The panel's "User" tab buttons (panel/panel_buttons.h) find the instance their panel
+/// shows and call the four `*_clicked` functions with it; these talk to the user through
+/// "Info Messages 3" and say whether the panel is to be refreshed.
 #ifndef TAVENCAM_PRESETS_USER_PRESETS_H
 #define TAVENCAM_PRESETS_USER_PRESETS_H
 
@@ -97,13 +96,6 @@ bool user_preset_save_clicked(MotionInstance *inst);
 bool user_preset_load_clicked(MotionInstance *inst);
 bool user_preset_rename_clicked(MotionInstance *inst);
 bool user_preset_delete_clicked(MotionInstance *inst);
-
-/// The "Save", "Load", "Rename" and "Delete" buttons, called by the panel's click
-/// functions with the panel. They do nothing without the panel toolkit ("LWXPanel 2").
-void save_preset_button(LWXPanelID panel);
-void load_preset_button(LWXPanelID panel);
-void rename_preset_button(LWXPanelID panel);
-void delete_preset_button(LWXPanelID panel);
 
 } // namespace tavencam
 

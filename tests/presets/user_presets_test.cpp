@@ -1,6 +1,8 @@
 // User preset files: the folder and list, the file format both ways, and the four
 // buttons' logic with the host's message service answering in advance.
 #include "module_fixture.h"
+#include "panel/panel_buttons.h"
+#include "panel/panel_tables.h"
 #include "presets/user_presets.h"
 
 #include <climits>
@@ -325,8 +327,8 @@ TEST_F(UserPresets, ButtonsWithoutInstanceOrMessagesDoNothing) {
     EXPECT_FALSE(user_preset_delete_clicked(&inst));
     EXPECT_TRUE(shown().empty());
     // Without the panel toolkit the click functions return at once.
-    save_preset_button(nullptr);
-    delete_preset_button(nullptr);
+    save_preset_click(nullptr, kCtlSavePreset);
+    delete_preset_click(nullptr, kCtlDeletePreset);
 }
 
 // A preset file kept as it was written (the only format so far), with CRLF line ends.
