@@ -46,17 +46,19 @@ void write_block(const LWSaveState &s, BlockIndex b, const float *vals, int n) {
     s.endBlk(s.writeData);
 }
 
-/// Finds a block; when found, reads `n` values into `vals` (cleared first, so that a
-/// shorter block leaves zeros) and leaves the block open. False when absent.
+/// Finds a block and leaves it open for reading; false when absent.
 bool find_block(const LWLoadState &l, BlockIndex b) {
     return l.findBlk(l.readData, kBlockIds[b]) != 0;
 }
 
+/// Reads `n` values of the open block into `vals`, cleared first so that a shorter block
+/// leaves zeros.
 void read_values(const LWLoadState &l, float *vals, int n) {
     for (int i = 0; i < n; ++i) vals[i] = 0.0f;
     l.readFP(l.readData, vals, n);
 }
 
+/// Reads `n` values of a whole block and closes it; false when the block is absent.
 bool read_block(const LWLoadState &l, BlockIndex b, float *vals, int n) {
     if (!find_block(l, b)) return false;
     read_values(l, vals, n);
