@@ -21,7 +21,7 @@
 /// envelope has keys. Driving a panel (set a value, choose a popup entry, press a button)
 /// calls the module as a user's edit would and then honours the set function's refresh
 /// code: 0 and 1 re-read the control, 4 (LWXPRC_FULL) re-reads every control. Rendering as
-/// text and pictures is panel_render.h.
+/// text is panel_text.h, as pictures panel_render.h.
 #ifndef TAVENCAM_HOST_XPANEL_H
 #define TAVENCAM_HOST_XPANEL_H
 
