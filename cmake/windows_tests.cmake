@@ -29,9 +29,9 @@ endforeach()
 # picture library (libpng, FreeType), which the Windows build doesn't have. Paths are
 # relative to tests/.
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
-  plugin/exports_test.cpp   # reads the ELF symbol table; tests/windows checks the DLL's exports
-  panel/toolkit_test.cpp    # the panel's text and pictures (host/panel_render: libpng, FreeType)
-  trail/trail_host_test.cpp # writes and reads the viewport picture
+  plugin/exports_test.cpp          # reads the ELF symbol table; tests/windows checks the DLL's exports
+  panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: libpng, FreeType)
+  trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
 )

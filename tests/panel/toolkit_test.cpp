@@ -1,129 +1,12 @@
 // The host's panel toolkit on its own: hint decoding and its refusals, handles, driving and
-// rendering, with small panels described here rather than by the module.
-#include "host/host.h"
-#include "host/panel_render.h"
-#include "host/xpanel.h"
+// the text, with small panels described here rather than by the module.
+#include "host/panel_text.h"
+#include "toolkit_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace panel_test {
 namespace {
-
-namespace host = tavencam::host;
-
-// A tiny instance and its get and set functions.
-struct Toy {
-    int flag = 1;
-    int choice = 0;
-    double speed = 2.5;
-    int sets = 0;
-};
-
-void *toy_get(void *inst, unsigned long vid) {
-    Toy *t = static_cast<Toy *>(inst);
-    switch (vid) {
-    case 1:
-        return &t->flag;
-    case 2:
-        return &t->speed;
-    case 3:
-        return &t->choice;
-    default:
-        return nullptr;
-    }
-}
-
-int toy_set(void *inst, unsigned long vid, void *value) {
-    Toy *t = static_cast<Toy *>(inst);
-    ++t->sets;
-    switch (vid) {
-    case 1:
-        t->flag = *static_cast<int *>(value);
-        return 1;
-    case 2:
-        t->speed = *static_cast<double *>(value);
-        return 1;
-    case 3:
-        t->choice = *static_cast<int *>(value);
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int toy_count(void *) {
-    return 3;
-}
-const char *toy_name(void *, int i) {
-    static const char *names[] = {"Low", "Mid", "High"};
-    return i >= 0 && i < 3 ? names[i] : "";
-}
-
-int clicks = 0;
-void toy_click(LWXPanelID, int) {
-    ++clicks;
-}
-
-LWXPanelControl kToyControls[] = {
-    {1, "Flag", "iBoolean"}, {2, "Speed", "float"},   {3, "Level", "iPopChoice"},
-    {4, "Go", "vButton"},    {5, "Flag", "iBoolean"}, {0, nullptr, nullptr},
-};
-LWXPanelDataDesc kToyData[] = {
-    {1, "", "integer"}, {2, "", "float"},      {3, "", "integer"},
-    {5, "", "integer"}, {0, nullptr, nullptr},
-};
-
-#define FN(f) reinterpret_cast<LWXPanelHint>(f)
-LWXPanelHint kToyHints[] = {
-    XpLABEL(0, "Toy"),
-    XpPOPFUNCS(3, FN(toy_count), FN(toy_name)),
-    XpLEFT_,
-    XpH(2),
-    XpH(4),
-    XpH(0),
-    XpGROUP_(0x100),
-    XpH(1),
-    XpH(2),
-    XpH(3),
-    XpH(4),
-    XpH(0),
-    XpLABEL(0x100, "First"),
-    XpGROUP_(0x101),
-    XpH(5),
-    XpH(0),
-    XpLABEL(0x101, "Second"),
-    XpTABS_(0x200),
-    XpH(0x100),
-    XpH(0x101),
-    XpH(0),
-    XpRANGE(2, 0, 10, 1),
-    XpBUTNOTIFY(4, FN(toy_click)),
-    XpEND,
-};
-#undef FN
-
-class Toolkit : public ::testing::Test {
-protected:
-    LWXPanelFuncs *xp() {
-        return static_cast<LWXPanelFuncs *>(host_.lookup_global(LWXPANELFUNCS_GLOBAL, 0));
-    }
-    host::XPanel &toy_panel() {
-        LWXPanelID id = xp()->create(LWXP_VIEW, kToyControls);
-        xp()->describe(id, kToyData, toy_get, toy_set);
-        xp()->hint(id, 0, kToyHints);
-        xp()->viewInst(id, &toy_);
-        return *toolkit_.panel_from(id);
-    }
-
-    host::Host host_;
-    host::PanelToolkit toolkit_{host_};
-    Toy toy_;
-};
 
 TEST_F(Toolkit, DecodesTheModel) {
     ASSERT_NE(xp(), nullptr);
@@ -213,34 +96,13 @@ TEST_F(Toolkit, DrivingHonoursTheRefreshCodes) {
     EXPECT_EQ(clicks, before + 1);
 }
 
-TEST_F(Toolkit, ShowsAsTextAndPictures) {
+TEST_F(Toolkit, ShowsAsText) {
     host::XPanel &p = toy_panel();
     const std::string text = host::panel_text(toolkit_, p);
     EXPECT_NE(text.find("== First ==\n  Flag = on\n  Speed = 2.500 [0..10 step 1]  |  [Go]\n"
                         "  Level = \"Low\" (entry 0 of 3)\n== Second ==\n"),
               std::string::npos)
         << text;
-
-    const auto dir = std::filesystem::temp_directory_path() / "tavencam-toolkit-pictures";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string error;
-    for (std::size_t tab = 0; tab < 2; ++tab) {
-        const auto path = dir / host::tab_picture_name(p, tab, "toy");
-        ASSERT_TRUE(host::write_panel_png(toolkit_, p, tab, path.string(), error)) << error;
-        std::ifstream in(path, std::ios::binary);
-        char signature[8] = {};
-        in.read(signature, 8);
-        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-    }
-    EXPECT_TRUE(std::filesystem::exists(dir / "toy-2-second.png"));
-    // A file that cannot be written is reported by name and leaves nothing behind.
-    const auto bad = dir / "missing" / "toy.png";
-    EXPECT_FALSE(host::write_panel_png(toolkit_, p, 0, bad.string(), error));
-    EXPECT_EQ(error.rfind(bad.string(), 0), 0u) << error;
-    EXPECT_FALSE(host::write_panel_png(toolkit_, p, 5, (dir / "x.png").string(), error));
-    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The trail of the demo camera through the built module and the stand-in host: the
 // motion modifier records the ring while the scene plays, the trail object placed in the
-// scene draws it, and the host turns the drawing into a viewport picture.
+// scene draws it, and the host turns the drawing into a viewport picture, written whole or
+// not at all.
 #include "host/custom_obj.h"
 #include "host/demo_scene.h"
 #include "host/host.h"
@@ -71,16 +72,6 @@ TEST(TrailThroughHost, DrawsTheLastRecordedPositionsAndWritesThePicture) {
     host.destroy(*m);
     host.unload_module();
     EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
-}
-
-TEST(TrailThroughHost, RefusedVersionAndMissingServerAreReported) {
-    Host host;
-    std::string error;
-    ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
-    EXPECT_EQ(CustomObject::place(host, "TC_MotionTrail", nullptr, error, 6), nullptr);
-    EXPECT_NE(error.find("TC_MotionTrail"), std::string::npos);
-    EXPECT_EQ(CustomObject::place(host, "NoSuchTrail", nullptr, error), nullptr);
-    host.unload_module();
 }
 
 TEST(TrailThroughHost, UnwritablePictureLeavesNoFile) {
