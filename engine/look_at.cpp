@@ -38,13 +38,12 @@ void to_frame(const double v[3], const double right[3], const double up[3], cons
 
 } // namespace
 
-void aim_at_target(const MotionInstance &inst, double rot[3], double t) {
+void aim_at_target(const MotionInstance &inst, const double wpos[3], double rot[3], double t) {
     const LWItemInfo *info = host_globals.item_info;
     if (info == nullptr || inst.target_item == nullptr) return;
-    double P[3], T[3];
-    info->param(inst.item_id, LWIP_W_POSITION, t, P);
+    double T[3];
     info->param(inst.target_item, LWIP_W_POSITION, t, T);
-    double D[3] = {T[0] - P[0], T[1] - P[1], T[2] - P[2]};
+    double D[3] = {T[0] - wpos[0], T[1] - wpos[1], T[2] - wpos[2]};
     const double d = std::sqrt(dot(D, D));
     if (d < 1e-9) return;
     double F[3] = {D[0] / d, D[1] / d, D[2] / d};

@@ -7,9 +7,11 @@
 namespace tavencam {
 
 /// Replaces rot (H, P, B, radians, parent space) by the rotation that points the item's
-/// forward axis (+Z at heading 0) at `target_item` at time t. Leaves rot unchanged
-/// without the item service, without a target, or when item and target coincide.
-void aim_at_target(const MotionInstance &inst, double rot[3], double t);
+/// forward axis (+Z at heading 0) from its world position wpos (scene units, at time t
+/// in seconds; the pipeline has read it already) at `target_item` at time t. Leaves rot
+/// unchanged without the item service, without a target, or when item and target
+/// coincide.
+void aim_at_target(const MotionInstance &inst, const double wpos[3], double rot[3], double t);
 
 } // namespace tavencam
 

@@ -195,7 +195,8 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     // The rotation written back: the aiming rotation with a target, else the keyed one.
     double out_rot[3];
     copy3(out_rot, rot);
-    if (inst->target_index > 0 && inst->target_item != nullptr) aim_at_target(*inst, out_rot, t);
+    if (inst->target_index > 0 && inst->target_item != nullptr)
+        aim_at_target(*inst, wpos, out_rot, t);
 
     MotionOffsets off{};
     add_layers(*inst, off, t, L, dt, sample);

@@ -21,7 +21,11 @@ protected:
         inst->target_item = target.id;
         inst->target_index = 1;
     }
-    void aim(double rot[3]) { aim_at_target(*inst, rot, 0.0); }
+    void aim(double rot[3]) {
+        double wpos[3];
+        services.scene.param(cam, LWIP_W_POSITION, 0.0, wpos);
+        aim_at_target(*inst, wpos, rot, 0.0);
+    }
     void place_target(double x, double y, double z) { target.key_position(0.0, x, y, z); }
 
     ModuleServices services;
@@ -77,8 +81,9 @@ TEST_F(LookAtTest, LeavesTheRotationWhenItCannotAim) {
 /// points at the target, its right axis level, the frame right-handed as the host's.
 void expect_aimed(ModuleServices &services, MotionInstance &inst, host::Item &item,
                   host::Item &target, const char *what) {
-    double rot[3] = {0.0, 0.0, 0.0};
-    aim_at_target(inst, rot, 0.0);
+    double wpos[3], rot[3] = {0.0, 0.0, 0.0};
+    services.scene.param(item, LWIP_W_POSITION, 0.0, wpos);
+    aim_at_target(inst, wpos, rot, 0.0);
     item.key_rotation(0.0, rot[0], rot[1], rot[2]);
     const host::Vec3 p = services.scene.world_position(item, 0.0);
     const host::Vec3 t = services.scene.world_position(target, 0.0);
