@@ -1,4 +1,8 @@
 /// Look-at target: aims the item's forward axis at another scene item.
+///
+/// The pipeline calls it when the instance has a target (chosen in the panel's popup or
+/// found again by the name a scene stored, plugin/target.h); the aiming rotation replaces
+/// the keyed rotation, and the offsets are added to it.
 #ifndef TAVENCAM_ENGINE_LOOK_AT_H
 #define TAVENCAM_ENGINE_LOOK_AT_H
 

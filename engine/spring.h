@@ -1,4 +1,9 @@
 /// Spring follow-through: position and rotation springs kicked by changes of velocity.
+///
+/// The pipeline runs the spring stage from the second step after an initialisation on,
+/// between the breathing, heartbeat and fatigue layers and the turn tilt; the catch-up
+/// runs it over skipped frames too. The kick is shaped by the instance's response curves
+/// (response_curve.h); the key guard and the presets clear the springs.
 #ifndef TAVENCAM_ENGINE_SPRING_H
 #define TAVENCAM_ENGINE_SPRING_H
 
