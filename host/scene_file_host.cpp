@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,6 +121,13 @@ bool save_scene_file(Host &host, const std::string &path, std::string &error) {
 }
 
 bool load_scene_file(Host &host, const std::string &path, std::string &error) {
+    // A directory opens as an empty stream on some systems; say what it is instead of
+    // reporting an empty file's syntax error.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot be read (it is a directory)";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read (" + std::strerror(errno) + ")";

@@ -225,12 +225,15 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         EXPECT_TRUE(host.modifiers().empty()) << c.expected;
     }
 
-    // A file that is not there, and a scene that is already there.
+    // A file that is not there, a folder, and a scene that is already there.
     Host host;
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     EXPECT_FALSE(load_scene_file(host, (dir / "missing.json").string(), error));
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
+    EXPECT_FALSE(load_scene_file(host, dir.string(), error));
+    EXPECT_NE(error.find("cannot be read (it is a directory)"), std::string::npos) << error;
+    EXPECT_TRUE(host.scene().items().empty());
     host.scene().add_item(LWI_OBJECT, "Mine");
     std::ofstream(dir / "good.json") << good;
     EXPECT_FALSE(load_scene_file(host, (dir / "good.json").string(), error));
