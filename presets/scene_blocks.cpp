@@ -83,6 +83,108 @@ void read_curve_points(const LWLoadState &l, ResponseCurve &c, int n) {
     c.selected = -1;
 }
 
+/// One value of a numeric block: a real or an integer member of the instance. A value
+/// with neither is written as 0 and ignored on reading.
+struct BlockValue {
+    double MotionInstance::*real;
+    int MotionInstance::*integer;
+};
+
+constexpr BlockValue real(double MotionInstance::*member) {
+    return {member, nullptr};
+}
+constexpr BlockValue integer(int MotionInstance::*member) {
+    return {nullptr, member};
+}
+constexpr BlockValue kIgnored{nullptr, nullptr};
+
+/// A block of plain values, written by one writeFP call and read back by one readFP call.
+struct ValueBlock {
+    BlockIndex block;
+    int count;
+    BlockValue values[16];
+};
+
+using MI = MotionInstance;
+
+// The numeric blocks, value by value; the writer and the reader both use these.
+constexpr ValueBlock kMainLayers{kM,
+                                 10,
+                                 {real(&MI::shake_amount), real(&MI::shake_freq),
+                                  integer(&MI::shake_seed), real(&MI::wobble_amount),
+                                  real(&MI::wobble_freq), real(&MI::micro_amount),
+                                  real(&MI::micro_freq), real(&MI::gait_amount),
+                                  real(&MI::gait_freq), real(&MI::footfall_impact)}};
+constexpr ValueBlock kLocomotion{kB,
+                                 7,
+                                 {real(&MI::speed_walk), real(&MI::speed_run),
+                                  integer(&MI::always_shake), integer(&MI::always_wobble),
+                                  integer(&MI::always_gait), integer(&MI::always_micro),
+                                  integer(&MI::rig_type)}};
+constexpr ValueBlock kDetail{
+    kR,
+    12,
+    {real(&MI::breathing_amount), real(&MI::breathing_rate), real(&MI::heartbeat_amount),
+     real(&MI::heartbeat_rate), real(&MI::fatigue_rate), real(&MI::fatigue_max),
+     real(&MI::banking_amount), real(&MI::wind_amount), real(&MI::wind_gustiness),
+     real(&MI::terrain_roughness), real(&MI::anticipation_amount), real(&MI::startup_duration)}};
+constexpr ValueBlock kSprings{kY,
+                              6,
+                              {real(&MI::phys_pos_weight), real(&MI::phys_pos_spring),
+                               real(&MI::phys_pos_damping), real(&MI::phys_rot_weight),
+                               real(&MI::phys_rot_spring), real(&MI::phys_rot_damping)}};
+constexpr ValueBlock kGlobal{kG, 2, {integer(&MI::global_enable), real(&MI::master_mix)}};
+constexpr ValueBlock kSwitches{
+    kF,
+    16,
+    {integer(&MI::shake_enable), integer(&MI::wobble_enable), integer(&MI::micro_enable),
+     integer(&MI::gait_enable), integer(&MI::breathing_enable), integer(&MI::heartbeat_enable),
+     integer(&MI::fatigue_enable), integer(&MI::banking_enable), integer(&MI::wind_enable),
+     integer(&MI::terrain_enable), integer(&MI::anticipation_enable), integer(&MI::startup_enable),
+     integer(&MI::phys_pos_enable), integer(&MI::phys_rot_enable), integer(&MI::trail_show),
+     kIgnored}};
+constexpr ValueBlock kOutput{
+    kO,
+    16,
+    {integer(&MI::enable_pos_x), integer(&MI::enable_pos_y), integer(&MI::enable_pos_z),
+     integer(&MI::enable_rot_h), integer(&MI::enable_rot_p), integer(&MI::enable_rot_b),
+     real(&MI::infl_pos_x), real(&MI::infl_pos_y), real(&MI::infl_pos_z), real(&MI::infl_rot_h),
+     real(&MI::infl_rot_p), real(&MI::infl_rot_b), real(&MI::limit_speed),
+     real(&MI::limit_ang_rate), real(&MI::limit_angle), real(&MI::key_guard_frames)}};
+constexpr ValueBlock kPopups{
+    kP, 2, {integer(&MI::builtin_preset_index), integer(&MI::user_preset_index)}};
+
+/// The numeric blocks before the curves, and after them, in writing order.
+constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion, &kDetail,
+                                                     &kSprings,    &kGlobal,     &kSwitches};
+constexpr const ValueBlock *kBlocksAfterCurves[] = {&kOutput, &kPopups};
+
+void write_value_block(const LWSaveState &s, const MotionInstance &m, const ValueBlock &b) {
+    float vals[16];
+    for (int i = 0; i < b.count; ++i) {
+        const BlockValue &v = b.values[i];
+        vals[i] = v.real != nullptr      ? f32(m.*v.real)
+                  : v.integer != nullptr ? f32(m.*v.integer)
+                                         : 0.0f;
+    }
+    write_block(s, b.block, vals, b.count);
+}
+
+/// Reads a numeric block into the instance; false when the block is absent.
+bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock &b) {
+    float vals[16];
+    if (!read_block(l, b.block, vals, b.count)) return false;
+    for (int i = 0; i < b.count; ++i) {
+        const BlockValue &v = b.values[i];
+        if (v.real != nullptr) {
+            m.*v.real = vals[i];
+        } else if (v.integer != nullptr) {
+            m.*v.integer = as_int(vals[i]);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
@@ -93,36 +195,7 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
 
     const float h[] = {f32(kSceneBlockVersion)};
     write_block(s, kH, h, 1);
-    const float main_layers[] = {f32(m.shake_amount),   f32(m.shake_freq),  f32(m.shake_seed),
-                                 f32(m.wobble_amount),  f32(m.wobble_freq), f32(m.micro_amount),
-                                 f32(m.micro_freq),     f32(m.gait_amount), f32(m.gait_freq),
-                                 f32(m.footfall_impact)};
-    write_block(s, kM, main_layers, 10);
-    const float body[] = {f32(m.speed_walk),    f32(m.speed_run),   f32(m.always_shake),
-                          f32(m.always_wobble), f32(m.always_gait), f32(m.always_micro),
-                          f32(m.rig_type)};
-    write_block(s, kB, body, 7);
-    const float detail[] = {
-        f32(m.breathing_amount),  f32(m.breathing_rate),      f32(m.heartbeat_amount),
-        f32(m.heartbeat_rate),    f32(m.fatigue_rate),        f32(m.fatigue_max),
-        f32(m.banking_amount),    f32(m.wind_amount),         f32(m.wind_gustiness),
-        f32(m.terrain_roughness), f32(m.anticipation_amount), f32(m.startup_duration)};
-    write_block(s, kR, detail, 12);
-    const float springs[] = {f32(m.phys_pos_weight),  f32(m.phys_pos_spring),
-                             f32(m.phys_pos_damping), f32(m.phys_rot_weight),
-                             f32(m.phys_rot_spring),  f32(m.phys_rot_damping)};
-    write_block(s, kY, springs, 6);
-    const float global[] = {f32(m.global_enable), f32(m.master_mix)};
-    write_block(s, kG, global, 2);
-    const float flags[] = {f32(m.shake_enable),        f32(m.wobble_enable),
-                           f32(m.micro_enable),        f32(m.gait_enable),
-                           f32(m.breathing_enable),    f32(m.heartbeat_enable),
-                           f32(m.fatigue_enable),      f32(m.banking_enable),
-                           f32(m.wind_enable),         f32(m.terrain_enable),
-                           f32(m.anticipation_enable), f32(m.startup_enable),
-                           f32(m.phys_pos_enable),     f32(m.phys_rot_enable),
-                           f32(m.trail_show),          0.0f};
-    write_block(s, kF, flags, 16);
+    for (const ValueBlock *b : kBlocksBeforeCurves) write_value_block(s, m, *b);
 
     // Curves: a group of four, then one group of two per point.
     const int n = curve_point_count(m.phys_pos_curve);
@@ -134,14 +207,7 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
     write_curve_points(s, m.phys_rot_curve, k);
     s.endBlk(s.writeData);
 
-    const float output[] = {
-        f32(m.enable_pos_x), f32(m.enable_pos_y),   f32(m.enable_pos_z), f32(m.enable_rot_h),
-        f32(m.enable_rot_p), f32(m.enable_rot_b),   f32(m.infl_pos_x),   f32(m.infl_pos_y),
-        f32(m.infl_pos_z),   f32(m.infl_rot_h),     f32(m.infl_rot_p),   f32(m.infl_rot_b),
-        f32(m.limit_speed),  f32(m.limit_ang_rate), f32(m.limit_angle),  f32(m.key_guard_frames)};
-    write_block(s, kO, output, 16);
-    const float popups[] = {f32(m.builtin_preset_index), f32(m.user_preset_index)};
-    write_block(s, kP, popups, 2);
+    for (const ValueBlock *b : kBlocksAfterCurves) write_value_block(s, m, *b);
 
     if (m.target_name[0] != '\0') {
         char name[kTargetNameSize];
@@ -166,65 +232,13 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     MotionInstance &m = *inst;
     const LWLoadState &l = *load;
     int version = 1;
-    float v[16];
+    float v[4];
 
     if (read_block(l, kH, v, 1)) version = as_int(v[0]);
-    if (read_block(l, kM, v, 10)) {
-        m.shake_amount = v[0];
-        m.shake_freq = v[1];
-        m.shake_seed = as_int(v[2]);
-        m.wobble_amount = v[3];
-        m.wobble_freq = v[4];
-        m.micro_amount = v[5];
-        m.micro_freq = v[6];
-        m.gait_amount = v[7];
-        m.gait_freq = v[8];
-        m.footfall_impact = v[9];
-    }
-    if (read_block(l, kB, v, 7)) {
-        m.speed_walk = v[0];
-        m.speed_run = v[1];
-        m.always_shake = as_int(v[2]);
-        m.always_wobble = as_int(v[3]);
-        m.always_gait = as_int(v[4]);
-        m.always_micro = as_int(v[5]);
-        m.rig_type = as_int(v[6]);
-        if (m.rig_type < 0 || m.rig_type > 3) m.rig_type = 0;
-    }
-    if (read_block(l, kR, v, 12)) {
-        m.breathing_amount = v[0];
-        m.breathing_rate = v[1];
-        m.heartbeat_amount = v[2];
-        m.heartbeat_rate = v[3];
-        m.fatigue_rate = v[4];
-        m.fatigue_max = v[5];
-        m.banking_amount = v[6];
-        m.wind_amount = v[7];
-        m.wind_gustiness = v[8];
-        m.terrain_roughness = v[9];
-        m.anticipation_amount = v[10];
-        m.startup_duration = v[11];
-    }
-    if (read_block(l, kY, v, 6)) {
-        m.phys_pos_weight = v[0];
-        m.phys_pos_spring = v[1];
-        m.phys_pos_damping = v[2];
-        m.phys_rot_weight = v[3];
-        m.phys_rot_spring = v[4];
-        m.phys_rot_damping = v[5];
-    }
-    if (read_block(l, kG, v, 2)) {
-        m.global_enable = as_int(v[0]);
-        m.master_mix = v[1];
-    }
-    if (read_block(l, kF, v, 16)) {
-        int *const switches[] = {&m.shake_enable,    &m.wobble_enable,       &m.micro_enable,
-                                 &m.gait_enable,     &m.breathing_enable,    &m.heartbeat_enable,
-                                 &m.fatigue_enable,  &m.banking_enable,      &m.wind_enable,
-                                 &m.terrain_enable,  &m.anticipation_enable, &m.startup_enable,
-                                 &m.phys_pos_enable, &m.phys_rot_enable,     &m.trail_show};
-        int i = 0;
-        for (int *sw : switches) *sw = as_int(v[i++]);
+    for (const ValueBlock *b : kBlocksBeforeCurves) {
+        const bool found = read_value_block(l, m, *b);
+        // A rig type this module does not know loads as "Handheld".
+        if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type > 3)) m.rig_type = 0;
     }
     if (find_block(l, kV)) {
         if (version >= 2) {
@@ -240,28 +254,7 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
         }
         l.endBlk(l.readData);
     }
-    if (read_block(l, kO, v, 16)) {
-        m.enable_pos_x = as_int(v[0]);
-        m.enable_pos_y = as_int(v[1]);
-        m.enable_pos_z = as_int(v[2]);
-        m.enable_rot_h = as_int(v[3]);
-        m.enable_rot_p = as_int(v[4]);
-        m.enable_rot_b = as_int(v[5]);
-        m.infl_pos_x = v[6];
-        m.infl_pos_y = v[7];
-        m.infl_pos_z = v[8];
-        m.infl_rot_h = v[9];
-        m.infl_rot_p = v[10];
-        m.infl_rot_b = v[11];
-        m.limit_speed = v[12];
-        m.limit_ang_rate = v[13];
-        m.limit_angle = v[14];
-        m.key_guard_frames = v[15];
-    }
-    if (read_block(l, kP, v, 2)) {
-        m.builtin_preset_index = as_int(v[0]);
-        m.user_preset_index = as_int(v[1]);
-    }
+    for (const ValueBlock *b : kBlocksAfterCurves) read_value_block(l, m, *b);
     if (find_block(l, kT)) {
         char name[kTargetNameSize] = {};
         l.readStr(l.readData, name, kTargetNameSize);
