@@ -2,11 +2,10 @@
 // module's custom object on an item, and the two-view viewport picture.
 #include "host/custom_obj.h"
 
-#include "host/png_file.h"
+#include "host/picture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
 namespace tavencam::host {
@@ -22,12 +21,12 @@ Vec3 vec(const double p[3]) {
 constexpr int kMargin = 12;
 constexpr int kPictureWidth = 3 * kMargin + 2 * kViewSize;
 constexpr int kPictureHeight = 2 * kMargin + kViewSize;
-constexpr uint32_t kBackground = 0x18181e;
-constexpr uint32_t kViewBackground = 0x101016;
-constexpr uint32_t kAxis = 0x3c3c46;
-constexpr uint32_t kCamera = 0xffc850;
-constexpr uint32_t kLight = 0xffff96;
-constexpr uint32_t kObject = 0x96c896;
+constexpr Rgb kBackground{0x18, 0x18, 0x1e};
+constexpr Rgb kViewBackground{0x10, 0x10, 0x16};
+constexpr Rgb kAxis{0x3c, 0x3c, 0x46};
+constexpr Rgb kCamera{0xff, 0xc8, 0x50};
+constexpr Rgb kLight{0xff, 0xff, 0x96};
+constexpr Rgb kObject{0x96, 0xc8, 0x96};
 // Share of a view left free around what is shown, and the smallest extent in scene units.
 constexpr double kFitMargin = 0.08;
 constexpr double kMinExtent = 1.0;
@@ -39,54 +38,13 @@ Vec3 shown_position(const Scene &scene, const Item &item) {
                                        : scene.world_position(item, item.final_motion.time);
 }
 
-struct Picture {
-    int width = kPictureWidth;
-    int height = kPictureHeight;
-    std::vector<uint32_t> pixels =
-        std::vector<uint32_t>(static_cast<size_t>(kPictureWidth) * kPictureHeight, kBackground);
+unsigned char channel_of(float v) {
+    return static_cast<unsigned char>(
+        std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0));
+}
 
-    void blend(int x, int y, uint32_t rgb, double alpha) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        alpha = std::clamp(alpha, 0.0, 1.0);
-        uint32_t &p = pixels[static_cast<size_t>(y) * width + x];
-        uint32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const double under = (p >> shift) & 0xffu, over = (rgb >> shift) & 0xffu;
-            out |= static_cast<uint32_t>(std::lround(under + (over - under) * alpha)) << shift;
-        }
-        p = out;
-    }
-    void fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) blend(x, y, rgb, 1.0);
-    }
-    void line(int x0, int y0, int x1, int y1, uint32_t rgb, double alpha) {
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            blend(x0, y0, rgb, alpha);
-            if (x0 == x1 && y0 == y1) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
-    }
-};
-
-uint32_t rgb_of(const float rgba[4]) {
-    uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double v = std::clamp(static_cast<double>(rgba[i]), 0.0, 1.0);
-        out = (out << 8) | static_cast<uint32_t>(std::lround(v * 255.0));
-    }
-    return out;
+Rgb rgb_of(const float rgba[4]) {
+    return Rgb{channel_of(rgba[0]), channel_of(rgba[1]), channel_of(rgba[2])};
 }
 
 /// One view: which two scene axes go right and up, and the fitted scale.
@@ -127,10 +85,10 @@ struct View {
     }
 };
 
-void draw_view(Picture &pic, View &view, const Scene &scene,
-               const std::vector<CustomObjCall> &calls, const std::vector<Vec3> &shown) {
+void draw_view(Canvas &pic, View &view, const Scene &scene, const std::vector<CustomObjCall> &calls,
+               const std::vector<Vec3> &shown) {
     view.fit(shown);
-    pic.fill(view.left, view.top, view.left + kViewSize, view.top + kViewSize, kViewBackground);
+    pic.fill(view.left, view.top, kViewSize, kViewSize, kViewBackground);
     // the two scene axes through the origin
     const int ox = view.px(Vec3{}), oy = view.py(Vec3{});
     if (ox >= view.left && ox < view.left + kViewSize)
@@ -138,7 +96,7 @@ void draw_view(Picture &pic, View &view, const Scene &scene,
     if (oy >= view.top && oy < view.top + kViewSize)
         pic.line(view.left, oy, view.left + kViewSize - 1, oy, kAxis, 1.0);
     for (const CustomObjCall &c : calls) {
-        const uint32_t rgb = rgb_of(c.rgba);
+        const Rgb rgb = rgb_of(c.rgba);
         const double alpha = c.rgba[3];
         switch (c.kind) {
         case CustomObjCall::Kind::Line:
@@ -172,11 +130,11 @@ void draw_view(Picture &pic, View &view, const Scene &scene,
     }
     for (const auto &item : scene.items()) {
         const Vec3 p = shown_position(scene, *item);
-        const uint32_t rgb =
+        const Rgb rgb =
             item->type == LWI_CAMERA ? kCamera : (item->type == LWI_LIGHT ? kLight : kObject);
         const int x = view.px(p), y = view.py(p);
-        pic.fill(x - kItemMarkerHalf, y - kItemMarkerHalf, x + kItemMarkerHalf + 1,
-                 y + kItemMarkerHalf + 1, rgb);
+        pic.fill(x - kItemMarkerHalf, y - kItemMarkerHalf, 2 * kItemMarkerHalf + 1,
+                 2 * kItemMarkerHalf + 1, rgb);
     }
 }
 
@@ -336,7 +294,7 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
     }
     for (const auto &item : scene.items()) shown.push_back(shown_position(scene, *item));
 
-    Picture pic;
+    Canvas pic(kPictureWidth, kPictureHeight, kBackground);
     View top;
     top.left = kMargin;
     top.top = kMargin;
@@ -350,13 +308,7 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
     draw_view(pic, top, scene, viewport.calls(), shown);
     draw_view(pic, side, scene, viewport.calls(), shown);
 
-    std::vector<unsigned char> rgb(pic.pixels.size() * 3);
-    for (size_t i = 0; i < pic.pixels.size(); ++i) {
-        rgb[3 * i] = static_cast<unsigned char>(pic.pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<unsigned char>(pic.pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<unsigned char>(pic.pixels[i]);
-    }
-    return write_png_file(path, pic.width, pic.height, rgb.data(), error);
+    return pic.write_png(path, error);
 }
 
 #endif

@@ -1,22 +1,14 @@
-// Showing a toolkit panel as PNG pictures of its tabs, drawn with FreeType.
+// Showing a toolkit panel as PNG pictures of its tabs, drawn on the host's canvas.
 #include "host/panel_render.h"
 
-#include "host/png_file.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "host/picture.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 
 namespace tavencam::host {
 
 namespace {
-
-struct Rgb {
-    unsigned char r, g, b;
-};
 
 constexpr Rgb kBackground{226, 228, 232};
 constexpr Rgb kTitleBar{52, 58, 72};
@@ -29,95 +21,6 @@ constexpr Rgb kFrame{120, 124, 134};
 constexpr Rgb kButton{208, 212, 220};
 constexpr Rgb kKeyed{240, 160, 40};
 constexpr Rgb kCheck{30, 110, 200};
-
-class Canvas {
-public:
-    Canvas(int width, int height) : w_(width), h_(height), px_(std::size_t(width * height) * 3) {
-        fill(0, 0, width, height, kBackground);
-    }
-    int width() const { return w_; }
-    int height() const { return h_; }
-    const unsigned char *row(int y) const { return &px_[std::size_t(y * w_) * 3]; }
-
-    void blend(int x, int y, Rgb c, int alpha) {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_ || alpha <= 0) return;
-        unsigned char *p = &px_[std::size_t(y * w_ + x) * 3];
-        const int a = std::min(alpha, 255);
-        p[0] = static_cast<unsigned char>((c.r * a + p[0] * (255 - a)) / 255);
-        p[1] = static_cast<unsigned char>((c.g * a + p[1] * (255 - a)) / 255);
-        p[2] = static_cast<unsigned char>((c.b * a + p[2] * (255 - a)) / 255);
-    }
-    void fill(int x, int y, int w, int h, Rgb c) {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) blend(i, j, c, 255);
-    }
-    void frame(int x, int y, int w, int h, Rgb c) {
-        fill(x, y, w, 1, c);
-        fill(x, y + h - 1, w, 1, c);
-        fill(x, y, 1, h, c);
-        fill(x + w - 1, y, 1, h, c);
-    }
-
-private:
-    int w_, h_;
-    std::vector<unsigned char> px_;
-};
-
-class Font {
-public:
-    Font() = default;
-    ~Font() {
-        if (face_ != nullptr) FT_Done_Face(face_);
-        if (lib_ != nullptr) FT_Done_FreeType(lib_);
-    }
-    Font(const Font &) = delete;
-    Font &operator=(const Font &) = delete;
-
-    bool load(const char *file, std::string &error) {
-        if (FT_Init_FreeType(&lib_) != 0) {
-            error = "cannot start the font renderer";
-            return false;
-        }
-        if (FT_New_Face(lib_, file, 0, &face_) != 0) {
-            error = std::string(file) + ": cannot load the font (install fonts-dejavu-core)";
-            return false;
-        }
-        return true;
-    }
-
-    void size(int pixels) { FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels)); }
-    int ascender() const { return static_cast<int>(face_->size->metrics.ascender >> 6); }
-
-    int width(const std::string &text) {
-        int w = 0;
-        for (unsigned char ch : text)
-            if (FT_Load_Char(face_, ch, FT_LOAD_DEFAULT) == 0)
-                w += static_cast<int>(face_->glyph->advance.x >> 6);
-        return w;
-    }
-
-    // Draws text with its top at y; returns the width drawn.
-    int draw(Canvas &canvas, int x, int y, const std::string &text, Rgb colour) {
-        const int baseline = y + ascender();
-        int pen = x;
-        for (unsigned char ch : text) {
-            if (FT_Load_Char(face_, ch, FT_LOAD_RENDER) != 0) continue;
-            const FT_GlyphSlot g = face_->glyph;
-            const FT_Bitmap &bm = g->bitmap;
-            for (unsigned int j = 0; j < bm.rows; ++j)
-                for (unsigned int i = 0; i < bm.width; ++i)
-                    canvas.blend(pen + g->bitmap_left + static_cast<int>(i),
-                                 baseline - g->bitmap_top + static_cast<int>(j), colour,
-                                 bm.buffer[j * static_cast<unsigned int>(bm.pitch) + i]);
-            pen += static_cast<int>(g->advance.x >> 6);
-        }
-        return pen - x;
-    }
-
-private:
-    FT_Library lib_ = nullptr;
-    FT_Face face_ = nullptr;
-};
 
 constexpr int kWidth = 640;
 constexpr int kTitleHeight = 32;
@@ -148,14 +51,14 @@ public:
         canvas_.fill(x, y, w, kFieldHeight + 2, kButton);
         canvas_.frame(x, y, w, kFieldHeight + 2, kFrame);
         canvas_.fill(x + 1, y + 1, w - 2, 1, kField); // raised edge
-        font_.draw(canvas_, x + 14, y + 5, label, kText);
+        canvas_.text(font_, x + 14, y + 5, label, kText);
         return w;
     }
 
     int draw_field(int x, int y, int w, const std::string &text) {
         canvas_.fill(x, y, w, kFieldHeight, kField);
         canvas_.frame(x, y, w, kFieldHeight, kFrame);
-        font_.draw(canvas_, x + w - 6 - font_.width(text), y + 4, text, kText);
+        canvas_.text(font_, x + w - 6 - font_.width(text), y + 4, text, kText);
         return w;
     }
 
@@ -163,7 +66,7 @@ public:
         const int w = std::max(170, font_.width(entry) + 40);
         canvas_.fill(x, y, w, kFieldHeight, kField);
         canvas_.frame(x, y, w, kFieldHeight, kFrame);
-        font_.draw(canvas_, x + 8, y + 4, entry, kText);
+        canvas_.text(font_, x + 8, y + 4, entry, kText);
         for (int j = 0; j < 5; ++j) canvas_.fill(x + w - 18 + j, y + 9 + j, 10 - 2 * j, 1, kText);
         return w;
     }
@@ -179,7 +82,7 @@ public:
             w = draw_popup(x, y,
                            v.kind == ShownValue::Kind::integer ? popup_entry(c, v.integer) : "");
         } else if (v.kind == ShownValue::Kind::text) {
-            w = font_.draw(canvas_, x, y + 4, v.text, kText);
+            w = canvas_.text(font_, x, y + 4, v.text, kText);
         } else if (v.kind == ShownValue::Kind::integer) {
             w = draw_field(x, y, 90, std::to_string(v.integer));
         } else if (v.kind == ShownValue::Kind::number || v.kind == ShownValue::Kind::channel) {
@@ -189,14 +92,14 @@ public:
                 const int bx = x + w + 4;
                 canvas_.fill(bx, y, 22, kFieldHeight, v.keyed ? kKeyed : kButton);
                 canvas_.frame(bx, y, 22, kFieldHeight, kFrame);
-                font_.draw(canvas_, bx + 7, y + 4, "E", kText);
+                canvas_.text(font_, bx + 7, y + 4, "E", kText);
                 w += 26;
             }
         } else if (!c.datatype.empty()) {
             w = draw_field(x, y, 90, "-");
         }
         const std::string range = range_text(c);
-        if (!range.empty()) w += 10 + font_.draw(canvas_, x + w + 10, y + 4, range, kFaint);
+        if (!range.empty()) w += 10 + canvas_.text(font_, x + w + 10, y + 4, range, kFaint);
         return w;
     }
 
@@ -204,7 +107,7 @@ public:
         if (line.size() == 1) {
             const PanelControl &c = *line.front();
             if (!is_button(c) && c.ctrl_class != "vString")
-                font_.draw(canvas_, kLabelRight - font_.width(c.label), y + 4, c.label, kText);
+                canvas_.text(font_, kLabelRight - font_.width(c.label), y + 4, c.label, kText);
             draw_value(kWidgetLeft, y, c);
             return;
         }
@@ -213,11 +116,11 @@ public:
         for (const PanelControl *c : line) {
             if (is_switch(*c)) {
                 x += draw_value(x, y, *c) + 6;
-                x += font_.draw(canvas_, x, y + 4, c->label, kText) + 28;
+                x += canvas_.text(font_, x, y + 4, c->label, kText) + 28;
             } else if (is_button(*c) || c->ctrl_class == "vString") {
                 x += draw_value(x, y, *c) + 28;
             } else {
-                x += font_.draw(canvas_, x, y + 4, c->label, kText) + 8;
+                x += canvas_.text(font_, x, y + 4, c->label, kText) + 8;
                 x += draw_value(x, y, *c) + 28;
             }
         }
@@ -250,15 +153,16 @@ bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const
         return false;
     }
     Font font;
-    if (!font.load(kPanelFontFile, error)) return false;
+    if (!font.load(kPictureFontFile, error)) return false;
 
     const auto lines = tab_lines(m, group->members);
-    Canvas canvas(kWidth, kContentTop + static_cast<int>(lines.size()) * kLineHeight + 16);
+    Canvas canvas(kWidth, kContentTop + static_cast<int>(lines.size()) * kLineHeight + 16,
+                  kBackground);
 
     // Title bar and tab strip.
     canvas.fill(0, 0, kWidth, kTitleHeight, kTitleBar);
     font.size(15);
-    font.draw(canvas, 12, 8, m.title, kTitleText);
+    canvas.text(font, 12, 8, m.title, kTitleText);
     font.size(kTextSize);
     int x = 12;
     for (std::size_t i = 0; i < m.tabs.size(); ++i) {
@@ -269,7 +173,7 @@ bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const
         canvas.fill(x, kTabTop, w, kTabHeight + (active ? 1 : 0), active ? kBackground : kTabIdle);
         canvas.frame(x, kTabTop, w, kTabHeight, kFrame);
         if (active) canvas.fill(x + 1, kTabTop + kTabHeight - 1, w - 2, 1, kBackground);
-        font.draw(canvas, x + 14, kTabTop + 6, label, active ? kText : kFaint);
+        canvas.text(font, x + 14, kTabTop + 6, label, active ? kText : kFaint);
         x += w + 2;
     }
     canvas.fill(0, kTabTop + kTabHeight - 1, 12, 1, kFrame);
@@ -282,7 +186,7 @@ bool write_panel_png(PanelToolkit &, const XPanel &panel, std::size_t tab, const
         y += kLineHeight;
     }
 
-    return write_png_file(path, canvas.width(), canvas.height(), canvas.row(0), error);
+    return canvas.write_png(path, error);
 }
 
 } // namespace tavencam::host

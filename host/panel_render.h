@@ -2,8 +2,8 @@
 ///
 /// A picture shows what the panel's text shows (panel_text.h), laid out as the panel:
 /// the title bar, the tab strip with the tab drawn active, and the tab's lines of
-/// controls with their values and range hints. Pictures are drawn with FreeType (DejaVu
-/// Sans) and written with libpng; a file is written whole or not at all. Builds without
+/// controls with their values and range hints. Pictures are drawn on the host's canvas
+/// (picture.h, text in DejaVu Sans) and written whole or not at all. Builds without
 /// a picture library (Windows) leave this file out.
 #ifndef TAVENCAM_HOST_PANEL_RENDER_H
 #define TAVENCAM_HOST_PANEL_RENDER_H
@@ -13,9 +13,6 @@
 #include <string>
 
 namespace tavencam::host {
-
-/// The font the pictures are drawn with (Debian package fonts-dejavu-core).
-inline constexpr const char *kPanelFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 /// Draws tab `tab` (index into the model's tabs) as a picture into `path`. False with a
 /// message naming the file and the problem when the font cannot be loaded or the file
