@@ -20,13 +20,19 @@ Vec3 vec(const double p[3]) {
 // Picture layout and colours (red, green, blue).
 constexpr int kMargin = 12;
 constexpr int kPictureWidth = 3 * kMargin + 2 * kViewSize;
-constexpr int kPictureHeight = 2 * kMargin + kViewSize;
+constexpr int kViewTop = kMargin + kViewCaptionHeight;
+constexpr int kPictureHeight = kViewTop + kViewSize + kMargin;
 constexpr Rgb kBackground{0x18, 0x18, 0x1e};
 constexpr Rgb kViewBackground{0x10, 0x10, 0x16};
 constexpr Rgb kAxis{0x3c, 0x3c, 0x46};
 constexpr Rgb kCamera{0xff, 0xc8, 0x50};
 constexpr Rgb kLight{0xff, 0xff, 0x96};
 constexpr Rgb kObject{0x96, 0xc8, 0x96};
+constexpr Rgb kText{0xc8, 0xc8, 0xd2};
+// Text sizes in pixels: the captions above the views and the item names beside their markers.
+constexpr int kCaptionSize = 13;
+constexpr int kNameSize = 11;
+constexpr int kNameGap = 3; ///< pixels between a marker and its name
 // Share of a view left free around what is shown, and the smallest extent in scene units.
 constexpr double kFitMargin = 0.08;
 constexpr double kMinExtent = 1.0;
@@ -49,6 +55,7 @@ Rgb rgb_of(const float rgba[4]) {
 
 /// One view: which two scene axes go right and up, and the fitted scale.
 struct View {
+    const char *caption = "";
     int left = 0, top = 0;
     int horizontal = 0, vertical = 2; ///< axis indices 0 X, 1 Y, 2 Z
     double centre_h = 0.0, centre_v = 0.0, scale = 1.0;
@@ -85,9 +92,25 @@ struct View {
     }
 };
 
-void draw_view(Canvas &pic, View &view, const Scene &scene, const std::vector<CustomObjCall> &calls,
-               const std::vector<Vec3> &shown) {
+// The item's name beside its marker at (x, y): to the right, or to the left where it would
+// leave the view, and kept within the view's height. Markers outside the view get none.
+void draw_name(Canvas &pic, Font &font, const View &view, int x, int y, const std::string &name) {
+    const int right = view.left + kViewSize, bottom = view.top + kViewSize;
+    if (name.empty() || x < view.left || x >= right || y < view.top || y >= bottom) return;
+    const int w = font.width(name);
+    int left = x + kItemMarkerHalf + kNameGap;
+    if (left + w > right) left = x - kItemMarkerHalf - kNameGap - w;
+    // the middle of a capital letter level with the marker's centre
+    const int line = font.ascender() + kNameSize / 3;
+    const int top = std::clamp(y + kNameSize / 3 - font.ascender(), view.top, bottom - line);
+    pic.text(font, left, top, name, kText);
+}
+
+void draw_view(Canvas &pic, Font &font, View &view, const Scene &scene,
+               const std::vector<CustomObjCall> &calls, const std::vector<Vec3> &shown) {
     view.fit(shown);
+    font.size(kCaptionSize);
+    pic.text(font, view.left, kMargin, view.caption, kText);
     pic.fill(view.left, view.top, kViewSize, kViewSize, kViewBackground);
     // the two scene axes through the origin
     const int ox = view.px(Vec3{}), oy = view.py(Vec3{});
@@ -135,6 +158,12 @@ void draw_view(Canvas &pic, View &view, const Scene &scene, const std::vector<Cu
         const int x = view.px(p), y = view.py(p);
         pic.fill(x - kItemMarkerHalf, y - kItemMarkerHalf, 2 * kItemMarkerHalf + 1,
                  2 * kItemMarkerHalf + 1, rgb);
+    }
+    // the names after all markers, so that no marker covers one
+    font.size(kNameSize);
+    for (const auto &item : scene.items()) {
+        const Vec3 p = shown_position(scene, *item);
+        draw_name(pic, font, view, view.px(p), view.py(p), item->name);
     }
 }
 
@@ -294,19 +323,23 @@ bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
     }
     for (const auto &item : scene.items()) shown.push_back(shown_position(scene, *item));
 
+    Font font;
+    if (!font.load(kPictureFontFile, error)) return false;
     Canvas pic(kPictureWidth, kPictureHeight, kBackground);
     View top;
+    top.caption = "Top view: X right, Z up";
     top.left = kMargin;
-    top.top = kMargin;
+    top.top = kViewTop;
     top.horizontal = 0; // X
     top.vertical = 2;   // Z
     View side;
+    side.caption = "Side view: Z right, Y up";
     side.left = 2 * kMargin + kViewSize;
-    side.top = kMargin;
+    side.top = kViewTop;
     side.horizontal = 2; // Z
     side.vertical = 1;   // Y
-    draw_view(pic, top, scene, viewport.calls(), shown);
-    draw_view(pic, side, scene, viewport.calls(), shown);
+    draw_view(pic, font, top, scene, viewport.calls(), shown);
+    draw_view(pic, font, side, scene, viewport.calls(), shown);
 
     return pic.write_png(path, error);
 }

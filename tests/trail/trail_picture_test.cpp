@@ -1,7 +1,7 @@
 // The trail of the demo camera through the built module and the stand-in host: the
 // motion modifier records the ring while the scene plays, the trail object placed in the
-// scene draws it, and the host turns the drawing into a viewport picture, written whole or
-// not at all.
+// scene draws it, and the host turns the drawing into a viewport picture with its views'
+// captions, written whole or not at all.
 #include "host/custom_obj.h"
 #include "host/demo_scene.h"
 #include "host/host.h"
@@ -60,7 +60,15 @@ TEST(TrailThroughHost, DrawsTheLastRecordedPositionsAndWritesThePicture) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     ASSERT_EQ(tcw_read_png(path.c_str(), &w, &h, pixels.data(), pixels.size()), 1);
     EXPECT_EQ(w, 3 * 12 + 2 * kViewSize);
-    EXPECT_EQ(h, 2 * 12 + kViewSize);
+    EXPECT_EQ(h, 2 * 12 + kViewCaptionHeight + kViewSize);
+    // Each view's caption: light text pixels in the row above the view.
+    for (int left : {12, 2 * 12 + kViewSize}) {
+        int text = 0;
+        for (int y = 12; y < 12 + kViewCaptionHeight; ++y)
+            for (int x = left; x < left + kViewSize; ++x)
+                if (((pixels[static_cast<size_t>(y) * w + x] >> 8) & 0xff) > 0x80) ++text;
+        EXPECT_GT(text, 50) << "caption above the view at x " << left;
+    }
     int bluish = 0; // trail pixels: blue channel above red and green
     for (uint32_t p : pixels) {
         const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
