@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +22,7 @@ std::string read(const fs::path &path) {
 
 struct Files : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /
-                   ("tavencam_files_" +
+                   ("tavencam_files_" + std::to_string(getpid()) + "_" +
                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override {
         fs::remove_all(dir);

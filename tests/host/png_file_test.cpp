@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <fstream>
 #include <vector>
 
@@ -23,7 +25,10 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    fs::path dir = fs::temp_directory_path() / "tavencam-png-file-test";
+    // One folder per process and test: ctest runs the tests side by side.
+    fs::path dir = fs::temp_directory_path() /
+                   ("tavencam-png-file-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(PngFile, PixelsComeBackAsWritten) {

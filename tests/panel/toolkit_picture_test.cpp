@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace panel_test {
 namespace {
 
 TEST_F(Toolkit, ShowsEachTabAsAPicture) {
     host::XPanel &p = toy_panel();
-    const auto dir = std::filesystem::temp_directory_path() / "tavencam-toolkit-pictures";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tavencam-toolkit-pictures-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string error;
