@@ -44,6 +44,15 @@ struct ParsedOptions {
 bool parse_options(const std::vector<std::string> &args, const std::vector<std::string> &with_value,
                    const std::vector<std::string> &flags, ParsedOptions &out, std::string &error);
 
+/// Prints "tavencam NAME: MESSAGE" on standard error; returns kExitFailure.
+int command_failed(const char *name, const std::string &message);
+/// Prints "tavencam NAME: MESSAGE" and where to find the command's options on standard
+/// error; returns kExitUsage.
+int command_usage_error(const char *name, const std::string &message);
+/// Prints "Usage: tavencam NAME SYNOPSIS", the command's summary and its option lines on
+/// standard output; returns kExitOk.
+int command_help(const char *name, const char *synopsis);
+
 /// The module file the host loads: --module, else $TAVENCAM_MODULE, else the built one.
 std::string module_path(const ParsedOptions &options);
 

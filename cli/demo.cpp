@@ -14,35 +14,25 @@ namespace tavencam::cli {
 
 namespace {
 
-int fail(const std::string &message) {
-    std::cerr << "tavencam demo: " << message << "\n";
-    return kExitFailure;
-}
+constexpr const char *kCommand = "demo";
 
 } // namespace
 
 int run_demo(const std::vector<std::string> &args) {
     ParsedOptions options;
     std::string error;
-    if (!parse_options(args, {"--out", "--module"}, {}, options, error)) {
-        std::cerr << "tavencam demo: " << error
-                  << "\nRun 'tavencam demo --help' for its options.\n";
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << "Usage: tavencam demo [--out DIR] [--module FILE]\n\n"
-                  << command_named("demo").summary << ".\n\nOptions:\n"
-                  << command_named("demo").usage;
-        return kExitOk;
-    }
+    if (!parse_options(args, {"--out", "--module"}, {}, options, error))
+        return command_usage_error(kCommand, error);
+    if (options.help) return command_help(kCommand, "[--out DIR] [--module FILE]");
     const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/demo";
     const std::string module = module_path(options);
 
     host::Host host;
-    if (!host.load_module(module, error)) return fail(error);
+    if (!host.load_module(module, error)) return command_failed(kCommand, error);
     host::Item &camera = host::build_demo_scene(host);
     host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr) return fail("cannot put the motion modifier on the camera: " + error);
+    if (modifier == nullptr)
+        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
 
     std::string csv = kMotionCsvHeader;
     for (int frame = 0; frame <= host::kDemoLastFrame; ++frame) {
@@ -57,11 +47,14 @@ int run_demo(const std::vector<std::string> &args) {
 
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    if (ec) return fail(out_dir + ": cannot create the directory (" + ec.message() + ")");
+    if (ec)
+        return command_failed(kCommand,
+                              out_dir + ": cannot create the directory (" + ec.message() + ")");
     const std::string path = (std::filesystem::path(out_dir) / "motion.csv").string();
-    if (!host::write_file_atomically(path, csv, error)) return fail(error);
+    if (!host::write_file_atomically(path, csv, error)) return command_failed(kCommand, error);
     const std::string scene_path = (std::filesystem::path(out_dir) / "scene.json").string();
-    if (!host::write_file_atomically(scene_path, scene, error)) return fail(error);
+    if (!host::write_file_atomically(scene_path, scene, error))
+        return command_failed(kCommand, error);
     std::cout << "Wrote the camera's final motion (" << host::kDemoLastFrame + 1 << " frames at "
               << host::kDemoFrameRate << " fps) to " << path << "\nWrote the scene to "
               << scene_path << "\n";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 namespace tavencam::cli {
 
@@ -53,6 +54,25 @@ bool parse_options(const std::vector<std::string> &args, const std::vector<std::
         }
     }
     return true;
+}
+
+int command_failed(const char *name, const std::string &message) {
+    std::cerr << "tavencam " << name << ": " << message << "\n";
+    return kExitFailure;
+}
+
+int command_usage_error(const char *name, const std::string &message) {
+    std::cerr << "tavencam " << name << ": " << message << "\nRun 'tavencam " << name
+              << " --help' for its options.\n";
+    return kExitUsage;
+}
+
+int command_help(const char *name, const char *synopsis) {
+    const Command &command = command_named(name);
+    std::cout << "Usage: tavencam " << name << " " << synopsis << "\n\n"
+              << command.summary << ".\n\nOptions:\n"
+              << command.usage;
+    return kExitOk;
 }
 
 std::string module_path(const ParsedOptions &options) {

@@ -16,6 +16,7 @@ namespace tavencam::cli {
 
 namespace {
 
+constexpr const char *kCommand = "panel";
 constexpr const char *kName = "tavencam panel";
 
 // One step on the panel, in command-line order.
@@ -33,16 +34,6 @@ struct PanelOptions {
     bool help = false;
     ParsedOptions module; ///< carries --module for module_path
 };
-
-int usage_error(const std::string &message) {
-    std::cerr << kName << ": " << message << "\nRun 'tavencam panel --help' for its options.\n";
-    return kExitUsage;
-}
-
-int fail(const std::string &message) {
-    std::cerr << kName << ": " << message << "\n";
-    return kExitFailure;
-}
 
 // Splits "CONTROL=VALUE" at its last '=' (labels hold none; values may be empty).
 bool split_assignment(const std::string &text, std::string &control, std::string &value) {
@@ -217,21 +208,19 @@ const char *const kPanelUsage =
 int run_panel(const std::vector<std::string> &args) {
     PanelOptions options;
     std::string error;
-    if (!parse_panel_options(args, options, error)) return usage_error(error);
-    if (options.help) {
-        std::cout << "Usage: tavencam panel [STEPS...] [--text] [--png DIR] [--content DIR] "
-                     "[--module FILE]\n\n"
-                  << command_named("panel").summary << ".\n\nOptions:\n"
-                  << command_named("panel").usage;
-        return kExitOk;
-    }
+    if (!parse_panel_options(args, options, error)) return command_usage_error(kCommand, error);
+    if (options.help)
+        return command_help(kCommand,
+                            "[STEPS...] [--text] [--png DIR] [--content DIR] [--module FILE]");
 
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(options.module), error)) return fail(error);
+    if (!host.load_module(module_path(options.module), error))
+        return command_failed(kCommand, error);
     host::Item &camera = host::build_demo_scene(host);
     host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr) return fail("cannot put the motion modifier on the camera: " + error);
+    if (modifier == nullptr)
+        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
     std::error_code ec;
     const std::string content = options.content_dir.empty()
                                     ? std::filesystem::current_path(ec).string()
@@ -243,8 +232,8 @@ int run_panel(const std::vector<std::string> &args) {
     const int result = host.open_settings(*modifier, ui);
     host::XPanel *panel = toolkit.panel_from(ui.panel);
     if (result != AFUNC_OK || panel == nullptr)
-        return fail("the module built no settings panel (activation result " +
-                    std::to_string(result) + ")");
+        return command_failed(kCommand, "the module built no settings panel (activation result " +
+                                            std::to_string(result) + ")");
 
     int status = kExitOk;
     queue_answers(host.messages(), options.steps);

@@ -16,17 +16,8 @@ namespace tavencam::cli {
 
 namespace {
 
+constexpr const char *kCommand = "render";
 constexpr const char *kName = "tavencam render";
-
-int fail(const std::string &message) {
-    std::cerr << kName << ": " << message << "\n";
-    return kExitFailure;
-}
-
-int usage_error(const std::string &message) {
-    std::cerr << kName << ": " << message << "\nRun 'tavencam render --help' for its options.\n";
-    return kExitUsage;
-}
 
 // Takes the one argument that is neither an option nor an option's value out of `args`.
 bool take_scene_argument(std::vector<std::string> &args, std::string &scene, std::string &error) {
@@ -126,26 +117,22 @@ int run_render(const std::vector<std::string> &arguments) {
     ParsedOptions options;
     if (!take_scene_argument(args, scene_path, error) ||
         !parse_options(args, {"--out", "--module"}, {}, options, error))
-        return usage_error(error);
-    if (options.help) {
-        std::cout << "Usage: tavencam render SCENE [--out DIR] [--module FILE]\n\n"
-                  << command_named("render").summary << ".\n\nOptions:\n"
-                  << command_named("render").usage;
-        return kExitOk;
-    }
-    if (scene_path.empty()) return usage_error("no scene file given");
+        return command_usage_error(kCommand, error);
+    if (options.help) return command_help(kCommand, "SCENE [--out DIR] [--module FILE]");
+    if (scene_path.empty()) return command_usage_error(kCommand, "no scene file given");
     const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/render";
 
     host::Host host;
-    if (!host.load_module(module_path(options), error)) return fail(error);
-    if (!host::load_scene_file(host, scene_path, error)) return fail(error);
+    if (!host.load_module(module_path(options), error)) return command_failed(kCommand, error);
+    if (!host::load_scene_file(host, scene_path, error)) return command_failed(kCommand, error);
     const LWSceneInfo &info = host.scene_info();
     if (info.frameEnd < info.frameStart)
-        return fail(scene_path + ": at /frame_range: the range [" +
-                    std::to_string(info.frameStart) + ", " + std::to_string(info.frameEnd) +
-                    "] holds no frame");
+        return command_failed(kCommand, scene_path + ": at /frame_range: the range [" +
+                                            std::to_string(info.frameStart) + ", " +
+                                            std::to_string(info.frameEnd) + "] holds no frame");
     std::vector<Output> outputs = plan_outputs(host, out_dir);
-    if (outputs.empty()) return fail(scene_path + ": no item carries a motion modifier");
+    if (outputs.empty())
+        return command_failed(kCommand, scene_path + ": no item carries a motion modifier");
 
     for (int frame = info.frameStart; frame <= info.frameEnd; ++frame) {
         host.evaluate_frame(frame);
@@ -158,8 +145,10 @@ int run_render(const std::vector<std::string> &arguments) {
 
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    if (ec) return fail(out_dir + ": cannot create the directory (" + ec.message() + ")");
-    if (!write_outputs(outputs, error)) return fail(error);
+    if (ec)
+        return command_failed(kCommand,
+                              out_dir + ": cannot create the directory (" + ec.message() + ")");
+    if (!write_outputs(outputs, error)) return command_failed(kCommand, error);
     const long long frames = static_cast<long long>(info.frameEnd) - info.frameStart + 1;
     for (const Output &o : outputs)
         std::cout << "Wrote the final motion of \"" << o.item->name << "\" (" << frames

@@ -15,12 +15,7 @@ namespace tavencam::cli {
 
 namespace {
 
-constexpr const char *kName = "tavencam trail";
-
-int fail(const std::string &message) {
-    std::cerr << kName << ": " << message << "\n";
-    return kExitFailure;
-}
+constexpr const char *kCommand = "trail";
 
 } // namespace
 
@@ -31,34 +26,30 @@ const char *const kTrailUsage =
 int run_trail(const std::vector<std::string> &args) {
     ParsedOptions options;
     std::string error;
-    if (!parse_options(args, {"--out", "--module"}, {}, options, error)) {
-        std::cerr << kName << ": " << error << "\nRun 'tavencam trail --help' for its options.\n";
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << "Usage: tavencam trail [--out DIR] [--module FILE]\n\n"
-                  << command_named("trail").summary << ".\n\nOptions:\n"
-                  << command_named("trail").usage;
-        return kExitOk;
-    }
+    if (!parse_options(args, {"--out", "--module"}, {}, options, error))
+        return command_usage_error(kCommand, error);
+    if (options.help) return command_help(kCommand, "[--out DIR] [--module FILE]");
     const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/demo";
 
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(options), error)) return fail(error);
+    if (!host.load_module(module_path(options), error)) return command_failed(kCommand, error);
     host::Item &camera = host::build_demo_scene(host);
     host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr) return fail("cannot put the motion modifier on the camera: " + error);
+    if (modifier == nullptr)
+        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
     LWInterface ui{};
     host::XPanel *panel =
         host.open_settings(*modifier, ui) == AFUNC_OK ? toolkit.panel_from(ui.panel) : nullptr;
-    if (panel == nullptr) return fail("the motion modifier's settings panel does not open");
+    if (panel == nullptr)
+        return command_failed(kCommand, "the motion modifier's settings panel does not open");
     const host::PanelOutcome on = toolkit.set_value(*panel, "Motion Trail", "on");
-    if (!on.ok) return fail("cannot switch the motion trail on: " + on.error);
+    if (!on.ok) return command_failed(kCommand, "cannot switch the motion trail on: " + on.error);
 
     for (int frame = 0; frame <= host::kDemoLastFrame; ++frame) host.evaluate_frame(frame);
     auto trail = host::CustomObject::place(host, "TC_MotionTrail", &camera, error);
-    if (trail == nullptr) return fail("cannot place the trail object: " + error);
+    if (trail == nullptr)
+        return command_failed(kCommand, "cannot place the trail object: " + error);
     host::CustomObjViewport view;
     trail->draw(view);
     trail.reset();
@@ -66,9 +57,12 @@ int run_trail(const std::vector<std::string> &args) {
 
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    if (ec) return fail(out_dir + ": cannot create the directory (" + ec.message() + ")");
+    if (ec)
+        return command_failed(kCommand,
+                              out_dir + ": cannot create the directory (" + ec.message() + ")");
     const std::string path = (std::filesystem::path(out_dir) / "trail.png").string();
-    if (!host::write_viewport_png(host.scene(), view, path, error)) return fail(error);
+    if (!host::write_viewport_png(host.scene(), view, path, error))
+        return command_failed(kCommand, error);
     host.destroy(*modifier);
     host.unload_module();
     std::cout << "Drew the demo camera's motion trail (" << segments << " segments, the last "

@@ -3,17 +3,13 @@
 // the subcommands say so and fail.
 #include "cli/commands.h"
 
-#include <iostream>
-
 namespace tavencam::cli {
 
 namespace {
 
 int not_in_this_build(const char *name) {
-    std::cerr << "tavencam " << name
-              << ": not available in this build (it draws with libpng and FreeType, which the "
-                 "Windows build does not have)\n";
-    return kExitFailure;
+    return command_failed(name, "not available in this build (it draws with libpng and "
+                                "FreeType, which the Windows build does not have)");
 }
 
 } // namespace
