@@ -169,6 +169,15 @@ bool message_service_ready(const MotionInstance *inst) {
     return inst != nullptr && host_globals.messages != nullptr;
 }
 
+/// Rename and Delete act on the selected preset: with the message service and an
+/// instance, true when a preset is selected, else says "No preset selected." and false.
+bool preset_selected_or_said(const MotionInstance *inst) {
+    if (!message_service_ready(inst)) return false;
+    if (in_list(inst->user_preset_index)) return true;
+    host_globals.messages->info(preset_text::kNoneSelected, nullptr);
+    return false;
+}
+
 void write_key_line(std::FILE *f, const MotionInstance &inst, const PresetKey &k) {
     switch (k.kind) {
     case PresetKeyKind::Int:
@@ -377,12 +386,8 @@ bool user_preset_load_clicked(MotionInstance *inst) {
 }
 
 bool user_preset_rename_clicked(MotionInstance *inst) {
-    if (!message_service_ready(inst)) return false;
+    if (!preset_selected_or_said(inst)) return false;
     LWMessageFuncs *msg = host_globals.messages;
-    if (!in_list(inst->user_preset_index)) {
-        msg->info(preset_text::kNoneSelected, nullptr);
-        return false;
-    }
     char current[kPresetNameMax + 1];
     copy_bounded(current, entries[inst->user_preset_index].name, kPresetNameMax);
     const char *answer = msg->askText("Rename Preset", "New name:", current);
@@ -399,12 +404,8 @@ bool user_preset_rename_clicked(MotionInstance *inst) {
 }
 
 bool user_preset_delete_clicked(MotionInstance *inst) {
-    if (!message_service_ready(inst)) return false;
+    if (!preset_selected_or_said(inst)) return false;
     LWMessageFuncs *msg = host_globals.messages;
-    if (!in_list(inst->user_preset_index)) {
-        msg->info(preset_text::kNoneSelected, nullptr);
-        return false;
-    }
     char question[300];
     std::snprintf(question, sizeof question, "Delete preset \"%s\"?",
                   entries[inst->user_preset_index].name);
