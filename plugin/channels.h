@@ -11,47 +11,6 @@
 
 namespace tavencam {
 
-/// The animatable settings at one time, in channel table order (row i is member i).
-struct ParamSample {
-    double shake_amount;
-    double shake_freq;
-    double wobble_amount;
-    double wobble_freq;
-    double micro_amount;
-    double micro_freq;
-    double gait_amount;
-    double gait_freq;
-    double footfall_impact;
-    double speed_walk;
-    double speed_run;
-    double breathing_amount;
-    double breathing_rate;
-    double heartbeat_amount;
-    double heartbeat_rate;
-    double fatigue_rate;
-    double fatigue_max;
-    double banking_amount;
-    double wind_amount;
-    double wind_gustiness;
-    double terrain_roughness;
-    double anticipation_amount;
-    double startup_duration;
-    double infl_pos_x;
-    double infl_pos_y;
-    double infl_pos_z;
-    double infl_rot_h;
-    double infl_rot_p;
-    double infl_rot_b;
-    double key_guard_frames;
-    double phys_pos_weight;
-    double phys_pos_spring;
-    double phys_pos_damping;
-    double phys_rot_weight;
-    double phys_rot_spring;
-    double phys_rot_damping;
-    double master_mix;
-};
-
 /// One row of the channel table.
 struct ParamChannel {
     const char *name;              ///< channel name in the host's group

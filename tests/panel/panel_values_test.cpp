@@ -18,16 +18,22 @@ struct Expected {
     unsigned long id;
     const char *label; // as the control list shows it
     Kind kind;
-    std::size_t offset;  // of the member in MotionInstance
-    const char *channel; // animated: the channel's name
+    void *(*member)(MotionInstance &); // the member the control shows
+    const char *channel;               // animated: the channel's name
 };
 
 #define INT(id, label, m)                                                                          \
-    { id, label, Kind::integer, offsetof(MotionInstance, m), nullptr }
+    {                                                                                              \
+        id, label, Kind::integer, [](MotionInstance &i) -> void * { return &i.m; }, nullptr        \
+    }
 #define ENV(id, label, m, ch)                                                                      \
-    { id, label, Kind::animated, offsetof(MotionInstance, m), ch }
+    {                                                                                              \
+        id, label, Kind::animated, [](MotionInstance &i) -> void * { return &i.m; }, ch            \
+    }
 #define DBL(id, label, m)                                                                          \
-    { id, label, Kind::plain, offsetof(MotionInstance, m), nullptr }
+    {                                                                                              \
+        id, label, Kind::plain, [](MotionInstance &i) -> void * { return &i.m; }, nullptr          \
+    }
 
 // The control to member map, stated independently of the module's own table.
 const std::vector<Expected> kMap = {
@@ -104,11 +110,11 @@ const std::vector<Expected> kMap = {
 #undef ENV
 #undef DBL
 
-int &int_at(MotionInstance *inst, std::size_t offset) {
-    return *reinterpret_cast<int *>(reinterpret_cast<char *>(inst) + offset);
+int &int_at(MotionInstance *inst, void *(*member)(MotionInstance &)) {
+    return *static_cast<int *>(member(*inst));
 }
-double &double_at(MotionInstance *inst, std::size_t offset) {
-    return *reinterpret_cast<double *>(reinterpret_cast<char *>(inst) + offset);
+double &double_at(MotionInstance *inst, void *(*member)(MotionInstance &)) {
+    return *static_cast<double *>(member(*inst));
 }
 
 TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
@@ -117,9 +123,9 @@ TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
     for (std::size_t i = 0; i < kMap.size(); ++i) {
         const Expected &e = kMap[i];
         if (e.kind == Kind::integer)
-            int_at(inst_, e.offset) = 1000 + static_cast<int>(i);
+            int_at(inst_, e.member) = 1000 + static_cast<int>(i);
         else
-            double_at(inst_, e.offset) = 0.25 + static_cast<double>(i);
+            double_at(inst_, e.member) = 0.25 + static_cast<double>(i);
         if (e.kind == Kind::animated) {
             host::Channel *ch = channel(e.channel);
             ASSERT_NE(ch, nullptr) << e.channel;
@@ -149,7 +155,7 @@ TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
             EXPECT_EQ(c->datatype, "float") << e.label;
             EXPECT_EQ(v.kind, host::ShownValue::Kind::number) << e.label;
             EXPECT_EQ(v.number, 0.25 + static_cast<double>(i)) << e.label;
-            EXPECT_EQ(raw_get(e.id), &double_at(inst_, e.offset)) << e.label;
+            EXPECT_EQ(raw_get(e.id), &double_at(inst_, e.member)) << e.label;
             break;
         }
     }
@@ -169,13 +175,13 @@ TEST_F(Values, EveryPlainControlStoresIntoItsMember) {
             const int value = 7 + static_cast<int>(i);
             const int code = raw_set_int(e.id, value);
             EXPECT_EQ(code, 1) << e.label;
-            EXPECT_EQ(int_at(inst_, e.offset), value) << e.label;
+            EXPECT_EQ(int_at(inst_, e.member), value) << e.label;
         } else {
             const double value = 3.125 + static_cast<double>(i);
             const host::PanelOutcome out = toolkit_.set_value(*panel_, ref, std::to_string(value));
             ASSERT_TRUE(out.ok) << out.error;
             EXPECT_EQ(out.refresh, 1) << e.label;
-            EXPECT_EQ(double_at(inst_, e.offset), value) << e.label;
+            EXPECT_EQ(double_at(inst_, e.member), value) << e.label;
             if (e.kind == Kind::animated) {
                 EXPECT_EQ(channel(e.channel)->base[0], value) << e.label;
             }
