@@ -1,4 +1,5 @@
 // The twelve scene blocks of a motion instance, and the look-up of a loaded target name.
+// Which setting goes into which block, and where, is the settings table's scene slot.
 #include "presets/scene_blocks.h"
 
 #include "plugin/channels.h"
@@ -90,14 +91,6 @@ struct BlockValue {
     int MotionInstance::*integer;
 };
 
-constexpr BlockValue real(double MotionInstance::*member) {
-    return {member, nullptr};
-}
-constexpr BlockValue integer(int MotionInstance::*member) {
-    return {nullptr, member};
-}
-constexpr BlockValue kIgnored{nullptr, nullptr};
-
 /// A block of plain values, written by one writeFP call and read back by one readFP call.
 struct ValueBlock {
     BlockIndex block;
@@ -105,54 +98,70 @@ struct ValueBlock {
     BlockValue values[16];
 };
 
-using MI = MotionInstance;
+/// The block "TC3<letter>" of `count` values: each setting whose scene slot lies in it
+/// at its slot; a slot without a setting is written as 0 and ignored on reading.
+constexpr ValueBlock settings_block(BlockIndex block, char letter, int count) {
+    ValueBlock b{block, count, {}};
+    for (const SettingRow &row : kSettings) {
+        if (row.scene.block != letter) continue;
+        if (row.scene.slot >= count) throw "scene slot beyond its block";
+        b.values[row.scene.slot] = {row.real, row.integer};
+    }
+    return b;
+}
 
-// The numeric blocks, value by value; the writer and the reader both use these.
-constexpr ValueBlock kMainLayers{kM,
-                                 10,
-                                 {real(&MI::shake_amount), real(&MI::shake_freq),
-                                  integer(&MI::shake_seed), real(&MI::wobble_amount),
-                                  real(&MI::wobble_freq), real(&MI::micro_amount),
-                                  real(&MI::micro_freq), real(&MI::gait_amount),
-                                  real(&MI::gait_freq), real(&MI::footfall_impact)}};
-constexpr ValueBlock kLocomotion{kB,
-                                 7,
-                                 {real(&MI::speed_walk), real(&MI::speed_run),
-                                  integer(&MI::always_shake), integer(&MI::always_wobble),
-                                  integer(&MI::always_gait), integer(&MI::always_micro),
-                                  integer(&MI::rig_type)}};
-constexpr ValueBlock kDetail{
-    kR,
-    12,
-    {real(&MI::breathing_amount), real(&MI::breathing_rate), real(&MI::heartbeat_amount),
-     real(&MI::heartbeat_rate), real(&MI::fatigue_rate), real(&MI::fatigue_max),
-     real(&MI::banking_amount), real(&MI::wind_amount), real(&MI::wind_gustiness),
-     real(&MI::terrain_roughness), real(&MI::anticipation_amount), real(&MI::startup_duration)}};
-constexpr ValueBlock kSprings{kY,
-                              6,
-                              {real(&MI::phys_pos_weight), real(&MI::phys_pos_spring),
-                               real(&MI::phys_pos_damping), real(&MI::phys_rot_weight),
-                               real(&MI::phys_rot_spring), real(&MI::phys_rot_damping)}};
-constexpr ValueBlock kGlobal{kG, 2, {integer(&MI::global_enable), real(&MI::master_mix)}};
-constexpr ValueBlock kSwitches{
-    kF,
-    16,
-    {integer(&MI::shake_enable), integer(&MI::wobble_enable), integer(&MI::micro_enable),
-     integer(&MI::gait_enable), integer(&MI::breathing_enable), integer(&MI::heartbeat_enable),
-     integer(&MI::fatigue_enable), integer(&MI::banking_enable), integer(&MI::wind_enable),
-     integer(&MI::terrain_enable), integer(&MI::anticipation_enable), integer(&MI::startup_enable),
-     integer(&MI::phys_pos_enable), integer(&MI::phys_rot_enable), integer(&MI::trail_show),
-     kIgnored}};
-constexpr ValueBlock kOutput{
-    kO,
-    16,
-    {integer(&MI::enable_pos_x), integer(&MI::enable_pos_y), integer(&MI::enable_pos_z),
-     integer(&MI::enable_rot_h), integer(&MI::enable_rot_p), integer(&MI::enable_rot_b),
-     real(&MI::infl_pos_x), real(&MI::infl_pos_y), real(&MI::infl_pos_z), real(&MI::infl_rot_h),
-     real(&MI::infl_rot_p), real(&MI::infl_rot_b), real(&MI::limit_speed),
-     real(&MI::limit_ang_rate), real(&MI::limit_angle), real(&MI::key_guard_frames)}};
-constexpr ValueBlock kPopups{
-    kP, 2, {integer(&MI::builtin_preset_index), integer(&MI::user_preset_index)}};
+// The numeric blocks; the writer and the reader both use these.
+constexpr ValueBlock kMainLayers = settings_block(kM, 'M', 10);
+constexpr ValueBlock kLocomotion = settings_block(kB, 'B', 7);
+constexpr ValueBlock kDetail = settings_block(kR, 'R', 12);
+constexpr ValueBlock kSprings = settings_block(kY, 'Y', 6);
+constexpr ValueBlock kGlobal = settings_block(kG, 'G', 2);
+constexpr ValueBlock kSwitches = settings_block(kF, 'F', 16);
+constexpr ValueBlock kOutput = settings_block(kO, 'O', 16);
+/// The popup selections are the instance's, not settings.
+constexpr ValueBlock kPopups{kP,
+                             2,
+                             {{nullptr, &MotionInstance::builtin_preset_index},
+                              {nullptr, &MotionInstance::user_preset_index}}};
+
+/// The curve block opens with a group of four: the settings of slots 0 to 3 of "TC3V",
+/// where a curve stands for its point count; the curves' points follow in slot order.
+constexpr int kCurveHeadCount = 4;
+struct CurveHead {
+    int MotionSettings::*flag[kCurveHeadCount];            ///< slots holding a switch
+    ResponseCurve MotionSettings::*curve[kCurveHeadCount]; ///< slots holding a curve's count
+};
+constexpr CurveHead curve_head() {
+    CurveHead h{};
+    for (const SettingRow &row : kSettings) {
+        if (row.scene.block != 'V') continue;
+        if (row.scene.slot >= kCurveHeadCount) throw "scene slot beyond the curve head";
+        h.flag[row.scene.slot] = row.integer;
+        h.curve[row.scene.slot] = row.curve;
+    }
+    return h;
+}
+constexpr CurveHead kCurveHead = curve_head();
+
+constexpr int filled_values(const ValueBlock &b) {
+    int n = 0;
+    for (int i = 0; i < b.count; ++i)
+        n += b.values[i].real != nullptr || b.values[i].integer != nullptr;
+    return n;
+}
+constexpr int filled_head_slots() {
+    int n = 0;
+    for (int i = 0; i < kCurveHeadCount; ++i)
+        n += kCurveHead.flag[i] != nullptr || kCurveHead.curve[i] != nullptr;
+    return n;
+}
+static_assert(filled_values(kSwitches) == kSwitches.count - 1,
+              "the last value of the switch block is a spare, written as 0");
+static_assert(filled_values(kMainLayers) + filled_values(kLocomotion) + filled_values(kDetail) +
+                      filled_values(kSprings) + filled_values(kGlobal) + filled_values(kSwitches) +
+                      filled_values(kOutput) + filled_head_slots() ==
+                  kSettingCount,
+              "every setting is stored in exactly one block");
 
 /// The numeric blocks before the curves, and after them, in writing order.
 constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion, &kDetail,
@@ -197,14 +206,18 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
     write_block(s, kH, h, 1);
     for (const ValueBlock *b : kBlocksBeforeCurves) write_value_block(s, m, *b);
 
-    // Curves: a group of four, then one group of two per point.
-    const int n = curve_point_count(m.phys_pos_curve);
-    const int k = curve_point_count(m.phys_rot_curve);
+    // Curves: a group of four, then one group of two per point of each curve.
+    float head[kCurveHeadCount];
+    for (int i = 0; i < kCurveHeadCount; ++i) {
+        head[i] = kCurveHead.curve[i] != nullptr  ? f32(curve_point_count(m.*kCurveHead.curve[i]))
+                  : kCurveHead.flag[i] != nullptr ? f32(m.*kCurveHead.flag[i])
+                                                  : 0.0f;
+    }
     s.beginBlk(s.writeData, kBlockIds[kV], 0);
-    const float head[] = {f32(m.phys_pos_curve_en), f32(n), f32(m.phys_rot_curve_en), f32(k)};
-    s.writeFP(s.writeData, head, 4);
-    write_curve_points(s, m.phys_pos_curve, n);
-    write_curve_points(s, m.phys_rot_curve, k);
+    s.writeFP(s.writeData, head, kCurveHeadCount);
+    for (ResponseCurve MotionSettings::*curve : kCurveHead.curve) {
+        if (curve != nullptr) write_curve_points(s, m.*curve, curve_point_count(m.*curve));
+    }
     s.endBlk(s.writeData);
 
     for (const ValueBlock *b : kBlocksAfterCurves) write_value_block(s, m, *b);
@@ -238,19 +251,22 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     for (const ValueBlock *b : kBlocksBeforeCurves) {
         const bool found = read_value_block(l, m, *b);
         // A rig type this module does not know loads as "Handheld".
-        if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type > 3)) m.rig_type = 0;
+        if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type >= kRigTypeCount))
+            m.rig_type = 0;
     }
     if (find_block(l, kV)) {
         if (version >= 2) {
-            read_values(l, v, 4);
-            const int n = truncate_clamped(static_cast<double>(v[1]), 0, kMaxCurvePoints);
-            const int k = truncate_clamped(static_cast<double>(v[3]), 0, kMaxCurvePoints);
-            m.phys_pos_curve_en = as_int(v[0]);
-            m.phys_pos_curve.count = n;
-            m.phys_rot_curve_en = as_int(v[2]);
-            m.phys_rot_curve.count = k;
-            read_curve_points(l, m.phys_pos_curve, n);
-            read_curve_points(l, m.phys_rot_curve, k);
+            read_values(l, v, kCurveHeadCount);
+            for (int i = 0; i < kCurveHeadCount; ++i) {
+                if (kCurveHead.flag[i] != nullptr) m.*kCurveHead.flag[i] = as_int(v[i]);
+                if (kCurveHead.curve[i] != nullptr) {
+                    (m.*kCurveHead.curve[i]).count =
+                        truncate_clamped(static_cast<double>(v[i]), 0, kMaxCurvePoints);
+                }
+            }
+            for (ResponseCurve MotionSettings::*curve : kCurveHead.curve) {
+                if (curve != nullptr) read_curve_points(l, m.*curve, (m.*curve).count);
+            }
         }
         l.endBlk(l.readData);
     }
