@@ -74,8 +74,8 @@ LWError instance_copy(LWInstance to, LWInstance from) {
     const InstanceHostHandles kept = *dst;
     *dst = *src;
     host_handles(*dst) = kept;
-    dst->phys_pos_curve.editor_window = nullptr;
-    dst->phys_rot_curve.editor_window = nullptr;
+    for (const SettingRow &row : kSettings) // the source's editor windows stay the source's
+        if (row.curve != nullptr) (dst->*row.curve).editor_window = nullptr;
     reset_motion_state(dst->state);
     push_param_channels(*dst);
     return nullptr;

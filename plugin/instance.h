@@ -32,20 +32,33 @@ struct InstanceHostHandles {
     LWVParmID channels[kParamCount]; ///< one per animatable setting, in channel table order
 };
 
-/// The instance record: the settings (named by their preset keys), the host handles, then
-/// the target, the preset selections and the runtime state.
-struct MotionInstance : MotionSettings, InstanceHostHandles {
+/// The look-at target: a built-in preset keeps it, a copy takes the source's.
+struct InstanceTarget {
     LWItemID target_item;              ///< look-at target, null for none
     int target_index;                  ///< target popup selection: 0 none, k the k-th listed item
     char target_name[kTargetNameSize]; ///< the target's item name, terminated; empty for none
     LWItemID used_items[2];            ///< list handed to the host by useItems
-    int builtin_preset_index;          ///< built-in preset popup selection, 0 "None"
-    int user_preset_index;             ///< user preset popup selection, from 0
-    MotionState state;                 ///< runtime state of the motion engine
 };
 
-/// The host-handle part of an instance.
+/// The instance record: the settings (named by their preset keys), the host handles, the
+/// target, the preset selections and the runtime state.
+struct MotionInstance : MotionSettings, InstanceHostHandles, InstanceTarget {
+    int builtin_preset_index; ///< built-in preset popup selection, 0 "None"
+    int user_preset_index;    ///< user preset popup selection, from 0
+    MotionState state;        ///< runtime state of the motion engine
+};
+
+/// The host-handle part of an instance, and its target part.
 inline InstanceHostHandles &host_handles(MotionInstance &inst) {
+    return inst;
+}
+inline const InstanceHostHandles &host_handles(const MotionInstance &inst) {
+    return inst;
+}
+inline InstanceTarget &target_part(MotionInstance &inst) {
+    return inst;
+}
+inline const InstanceTarget &target_part(const MotionInstance &inst) {
     return inst;
 }
 

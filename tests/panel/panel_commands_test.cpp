@@ -69,7 +69,8 @@ TEST_F(Commands, BuiltinWalkIsAppliedPushedAndNotifiedOnce) {
 
     // "Walk" is column 1 of the preset table; what it does not write is back at default.
     for (const tavencam::BuiltinPresetValue &row : tavencam::kBuiltinPresetValues) {
-        const double now = row.real != nullptr ? inst_->*row.real : inst_->*row.integer;
+        const tavencam::SettingRow &s = *row.setting;
+        const double now = s.real != nullptr ? inst_->*s.real : inst_->*s.integer;
         EXPECT_EQ(now, row.values[1]);
     }
     EXPECT_EQ(inst_->trail_show, 0);
