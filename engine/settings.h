@@ -190,19 +190,19 @@ static_assert(sizeof(ParamSample) == kParamCount * sizeof(double));
 /// Values of `rig_type`: 0 "Handheld", 1 "Shoulder Rig", 2 "Gimbal", 3 "Steadicam".
 constexpr int kRigTypeCount = 4;
 
-/// The row of a member, found while compiling: a member that is not in the table does not
-/// compile.
-consteval const SettingRow &setting_row(int MotionSettings::*member) {
+/// The row of a member, for constant initializers: a member that is not in the table does
+/// not compile there.
+constexpr const SettingRow &setting_row(int MotionSettings::*member) {
     for (const SettingRow &row : kSettings)
         if (row.integer == member) return row;
     throw "not a setting";
 }
-consteval const SettingRow &setting_row(double MotionSettings::*member) {
+constexpr const SettingRow &setting_row(double MotionSettings::*member) {
     for (const SettingRow &row : kSettings)
         if (row.real == member) return row;
     throw "not a setting";
 }
-consteval const SettingRow &setting_row(ResponseCurve MotionSettings::*member) {
+constexpr const SettingRow &setting_row(ResponseCurve MotionSettings::*member) {
     for (const SettingRow &row : kSettings)
         if (row.curve == member) return row;
     throw "not a setting";

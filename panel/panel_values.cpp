@@ -28,7 +28,7 @@ const char *name_at(const char *const (&names)[N], int index) {
 }
 
 void notify_host(MotionInstance &inst) {
-    if (inst.inst_update != nullptr) inst.inst_update("ItemMotionHandler", &inst);
+    if (inst.inst_update != nullptr) inst.inst_update(LWITEMMOTION_HCLASS, &inst);
 }
 
 } // namespace
@@ -60,9 +60,7 @@ int panel_set(void *instance, unsigned long vid, void *value) {
     case PanelValueKind::integer:
         inst.*v->int_member = *static_cast<const int *>(value);
         break;
-    case PanelValueKind::animated:
-        inst.*kParamChannels[v->channel_row].field = *static_cast<const double *>(value);
-        break;
+    case PanelValueKind::animated: // the channel's base value
     case PanelValueKind::plain_double:
         inst.*v->double_member = *static_cast<const double *>(value);
         break;
