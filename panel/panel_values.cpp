@@ -19,6 +19,7 @@ namespace {
 int panel_int_cell = 0;
 
 constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
+static_assert(std::size(kRigTypeNames) == kRigTypeCount, "one name per rig type");
 constexpr const char *kNoUserPresets = "<No user presets>";
 constexpr const char *kNoTarget = "<None>";
 

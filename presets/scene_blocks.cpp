@@ -87,20 +87,24 @@ void read_curve_points(const LWLoadState &l, ResponseCurve &c, int n) {
 /// One value of a numeric block: a real or an integer member of the instance. A value
 /// with neither is written as 0 and ignored on reading.
 struct BlockValue {
-    double MotionInstance::*real;
-    int MotionInstance::*integer;
+    double MotionInstance::*real; ///< a real member, stored at single precision
+    int MotionInstance::*integer; ///< an integer member, stored as a float and truncated back
 };
+
+/// Most values a numeric block holds.
+constexpr int kMaxBlockValues = 16;
 
 /// A block of plain values, written by one writeFP call and read back by one readFP call.
 struct ValueBlock {
-    BlockIndex block;
-    int count;
-    BlockValue values[16];
+    BlockIndex block;                   ///< which block
+    int count;                          ///< values written and read
+    BlockValue values[kMaxBlockValues]; ///< the members, by slot
 };
 
 /// The block "TC3<letter>" of `count` values: each setting whose scene slot lies in it
 /// at its slot; a slot without a setting is written as 0 and ignored on reading.
 constexpr ValueBlock settings_block(BlockIndex block, char letter, int count) {
+    if (count > kMaxBlockValues) throw "block too long";
     ValueBlock b{block, count, {}};
     for (const SettingRow &row : kSettings) {
         if (row.scene.block != letter) continue;
@@ -169,7 +173,7 @@ constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion,
 constexpr const ValueBlock *kBlocksAfterCurves[] = {&kOutput, &kPopups};
 
 void write_value_block(const LWSaveState &s, const MotionInstance &m, const ValueBlock &b) {
-    float vals[16];
+    float vals[kMaxBlockValues];
     for (int i = 0; i < b.count; ++i) {
         const BlockValue &v = b.values[i];
         vals[i] = v.real != nullptr      ? f32(m.*v.real)
@@ -181,7 +185,7 @@ void write_value_block(const LWSaveState &s, const MotionInstance &m, const Valu
 
 /// Reads a numeric block into the instance; false when the block is absent.
 bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock &b) {
-    float vals[16];
+    float vals[kMaxBlockValues];
     if (!read_block(l, b.block, vals, b.count)) return false;
     for (int i = 0; i < b.count; ++i) {
         const BlockValue &v = b.values[i];
