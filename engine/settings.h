@@ -80,6 +80,7 @@ struct SceneSlot {
 
 /// One row of the settings table.
 struct SettingRow {
+    int index;                            ///< its row in `kSettings`
     const char *name;                     ///< member name, which is also its preset key
     SettingKind kind;                     ///< flag, integer, real or curve
     double default_value;                 ///< in its unit; a curve's: the default curve's end x
@@ -120,7 +121,8 @@ constexpr PanelControlRef control(unsigned long id, const char *label,
 
 #define TC_SETTING_ROW(kind_, member, channel_, def, unit_, rng, line, slt, ctl, int_m, real_m,    \
                        curve_m, sample_m)                                                          \
-    SettingRow{#member,                                                                            \
+    SettingRow{-1,                                                                                 \
+               #member,                                                                            \
                SettingKind::kind_,                                                                 \
                def,                                                                                \
                unit_,                                                                              \
@@ -150,13 +152,15 @@ constexpr PanelControlRef control(unsigned long id, const char *label,
     TC_SETTING_ROW(curve, m, nullptr, def, unit, (), line, slt, (), nullptr, nullptr,              \
                    &MotionSettings::m, nullptr)
 
-/// The rows as listed, then each animatable row numbered in order.
+/// The rows as listed, numbered, and each animatable row given its channel row in order.
 constexpr auto numbered_rows() {
     std::array rows{TAVENCAM_SETTINGS(TC_SETTING_FLAG, TC_SETTING_INT, TC_SETTING_REAL,
                                       TC_SETTING_ANIM, TC_SETTING_CURVE)};
-    int next = 0;
-    for (SettingRow &row : rows)
-        if (row.channel != nullptr) row.channel_row = next++;
+    int index = 0, channel = 0;
+    for (SettingRow &row : rows) {
+        row.index = index++;
+        if (row.channel != nullptr) row.channel_row = channel++;
+    }
     return rows;
 }
 

@@ -45,7 +45,7 @@ constexpr PanelItem show(const SettingRow &s, Tab tab, int row) {
     } else {
         cls = type = kFloat;
     }
-    return {&s, s.control.id, s.control.label, cls, type, nullptr, tab, row};
+    return {s.index, s.control.id, s.control.label, cls, type, nullptr, tab, row};
 }
 constexpr PanelItem show(int S::*member, Tab tab, int row = 0) {
     return show(setting_row(member), tab, row);
@@ -56,13 +56,13 @@ constexpr PanelItem show(double S::*member, Tab tab, int row = 0) {
 /// A popup that chooses an instance member other than a setting.
 constexpr PanelItem popup(unsigned long id, const char *label, int MotionInstance::*member,
                           Tab tab) {
-    return {nullptr, id, label, kPop, kInt, member, tab, 0};
+    return {-1, id, label, kPop, kInt, member, tab, 0};
 }
 constexpr PanelItem button(unsigned long id, const char *label, Tab tab, int row) {
-    return {nullptr, id, label, kButton, nullptr, nullptr, tab, row};
+    return {-1, id, label, kButton, nullptr, nullptr, tab, row};
 }
 constexpr PanelItem text(unsigned long id, const char *label, Tab tab, int row) {
-    return {nullptr, id, label, "vString", "string", nullptr, tab, row};
+    return {-1, id, label, "vString", "string", nullptr, tab, row};
 }
 
 } // namespace
@@ -254,7 +254,7 @@ constexpr bool layout_is_whole() {
     for (const SettingRow &s : kSettings) {
         if (s.control.id == 0) continue;
         int laid = 0;
-        for (const PanelItem &item : kPanelLayout) laid += item.setting == &s;
+        for (const PanelItem &item : kPanelLayout) laid += item.setting == s.index;
         if (laid != 1) return false;
     }
     int valued = 0;
@@ -299,12 +299,12 @@ constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs 
 namespace {
 
 constexpr PanelValue value_of(const PanelItem &item) {
-    if (item.setting == nullptr) {
+    if (item.setting < 0) {
         if (item.member != nullptr)
             return {item.id, PanelValueKind::integer, item.member, nullptr, -1};
         return {item.id, PanelValueKind::text, nullptr, nullptr, -1};
     }
-    const SettingRow &s = *item.setting;
+    const SettingRow &s = kSettings[item.setting];
     if (s.integer != nullptr) return {item.id, PanelValueKind::integer, s.integer, nullptr, -1};
     if (s.channel != nullptr)
         return {item.id, PanelValueKind::animated, nullptr, s.real, s.channel_row};
@@ -402,13 +402,14 @@ constexpr void emit_hints(Out &out) {
     out.word(0);
     // The ranges in the order of the data descriptions.
     for (unsigned long id : kDataOrder) {
-        const SettingRow *s = item_of(id).setting;
-        if (s == nullptr || !s->range.shown) continue;
+        const int row = item_of(id).setting;
+        if (row < 0 || !kSettings[row].range.shown) continue;
+        const PanelRange &range = kSettings[row].range;
         out.word(XPTAG_RANGE);
         out.word(id);
-        out.word(s->range.min);
-        out.word(s->range.max);
-        out.word(s->range.step);
+        out.word(range.min);
+        out.word(range.max);
+        out.word(range.step);
     }
     for (const ButtonHint &b : kButtonHints) {
         out.word(XPTAG_BUTNOTIFY);

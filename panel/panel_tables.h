@@ -40,7 +40,7 @@ constexpr const char *kPanelTitle = "Tavencam V2.0";
 /// One control of the panel's layout, in panel order. A control that shows a setting
 /// takes its identifier, label and class from the setting's row; the others carry them.
 struct PanelItem {
-    const SettingRow *setting;   ///< the setting shown, or null
+    int setting;                 ///< row of `kSettings` shown, or -1
     unsigned long id;            ///< control identifier
     const char *label;           ///< control label
     const char *ctrl_class;      ///< toolkit control class ("iBoolean", "float-env", ...)
