@@ -24,6 +24,7 @@
 #include "host/keys.h"
 #include "sdk/lwrender.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ class Host;
 /// Identifies the file format; the version this host writes and reads.
 inline constexpr const char *kSceneFormatName = "tavencam-scene";
 inline constexpr int kSceneFormatVersion = 1;
+/// Frame rates a scene may have (frames per second), and the most frames its range may
+/// hold (about 9 hours at 30 frames per second).
+inline constexpr double kMinFrameRate = 1.0;
+inline constexpr double kMaxFrameRate = 1000.0;
+inline constexpr long long kMaxSceneFrames = 1000000;
+/// Largest scene file read (bytes).
+inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{256} * 1024 * 1024;
 /// Deepest block nesting a file may hold.
 inline constexpr int kMaxBlockDepth = 16;
 
@@ -76,6 +84,10 @@ bool build_scene(Host &host, const SceneData &scene, const std::string &file_nam
 
 /// Writes the host's scene to `path` (complete or not at all).
 bool save_scene_file(Host &host, const std::string &path, std::string &error);
+/// Reads and checks the file `path` into `out`. A file that cannot be opened or read
+/// (a read error is not a syntax error) is refused with the reason; `out` is unchanged
+/// on failure.
+bool read_scene_file(const std::string &path, SceneData &out, std::string &error);
 /// Reads `path` and builds it into the host's (empty) scene.
 bool load_scene_file(Host &host, const std::string &path, std::string &error);
 
