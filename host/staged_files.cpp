@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -127,6 +128,19 @@ private:
     int fd_ = -1;
 };
 
+// Renames `from` over `to`. Windows refuses to replace a file for a moment while
+// another process replaces or reads it (there is no folder lock there): such a refusal is
+// retried for up to about a second.
+void move_into_place(const std::string &from, const std::string &to, std::error_code &ec) {
+    fs::rename(from, to, ec);
+#ifdef _WIN32
+    for (int attempt = 0; ec == std::errc::permission_denied && attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fs::rename(from, to, ec);
+    }
+#endif
+}
+
 } // namespace
 
 StagedFiles::~StagedFiles() {
@@ -207,7 +221,7 @@ bool StagedFiles::commit(std::string &error) {
 
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         std::error_code ec;
-        fs::rename(pending_[i].temporary, pending_[i].final_path, ec);
+        move_into_place(pending_[i].temporary, pending_[i].final_path, ec);
         if (ec) {
             error = pending_[i].final_path + ": cannot replace the file (" + ec.message() + ")";
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
