@@ -12,8 +12,11 @@
 /// values that are not finite are the strings "nan", "inf" and "-inf".
 ///
 /// Reading parses and checks the whole file into a `SceneData` first; a file that cannot
-/// be read or is malformed is refused with a message naming the file, the place (line
-/// and column, or the path of the faulty entry) and the problem, and nothing changes.
+/// be read (a read error is reported as one), is larger than kMaxSceneFileBytes or is
+/// malformed is refused with a message naming the file, the place (line and column, or
+/// the path of the faulty entry) and the problem, and nothing changes. Beyond the form,
+/// the checks keep a scene renderable: the frame rate is finite and from kMinFrameRate to
+/// kMaxFrameRate, the range holds at most kMaxSceneFrames frames, key times are finite.
 /// Only then is the scene built: items, parents, keys, then each modifier is attached
 /// and handed its blocks through `load`. Writing goes through a temporary file renamed
 /// over the target, so a file is complete or untouched.
