@@ -5,14 +5,40 @@
 
 #include "host/png_file.h"
 
+#include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tavencam::host {
+
+_cairo_font_face *picture_font_face(std::string &error) {
+    // cairo opens the file itself when it first draws with the face; checking here
+    // gives a message that names the file instead of a failed drawing.
+    if (std::FILE *f = std::fopen(kPictureFontFile, "rb")) {
+        std::fclose(f);
+    } else {
+        error =
+            std::string(kPictureFontFile) + ": cannot load the font (install fonts-dejavu-core)";
+        return nullptr;
+    }
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(kPictureFontFile));
+    FcPatternAddInteger(pattern, FC_INDEX, 0);
+    cairo_font_face_t *face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        error = std::string(kPictureFontFile) + ": cannot load the font (" +
+                cairo_status_to_string(cairo_font_face_status(face)) + ")";
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
+    return face;
+}
 
 Font::~Font() {
     if (face_ != nullptr) FT_Done_Face(face_);

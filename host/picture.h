@@ -15,6 +15,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct _cairo_font_face;
 
 namespace tavencam::host {
 
@@ -25,6 +26,11 @@ struct Rgb {
 
 /// The font the pictures are drawn with: DejaVu Sans (Debian package fonts-dejavu-core).
 inline constexpr const char *kPictureFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+/// The picture font as a cairo font face (FreeType backend), for pictures drawn with
+/// cairo; the caller owns the reference (cairo_font_face_destroy). Null with a message
+/// naming the font file when it cannot be read.
+_cairo_font_face *picture_font_face(std::string &error);
 
 /// A FreeType face at one pixel size at a time. Text is taken byte by byte (Latin-1);
 /// characters the font lacks are left out.
