@@ -38,8 +38,6 @@ constexpr double kPanelPad = 6.0;     // kept free above and below the curves
 constexpr int kItemHeight =
     kNameHeight + 2 * kPanelHeight + kPanelGap + kFrameLabelHeight + kItemGap;
 
-constexpr int kSpeedValue = 6; // index of the keyed speed among a column's values
-
 // A step of 1, 2 or 5 times a power of ten near `raw`, at least `raw`.
 double nice_step(double raw) {
     if (!(raw > 0.0) || !std::isfinite(raw)) return 1.0;
@@ -168,6 +166,7 @@ namespace {
 constexpr double kTitleSize = 15.0; // text sizes in pixels
 constexpr double kNameSize = 13.0;
 constexpr double kLabelSize = 11.0;
+constexpr int kSpeedValue = 6; // index of the keyed speed among a column's values
 
 struct Colour {
     double r, g, b;
