@@ -5,6 +5,8 @@
 // colours, the legend, the panels with their curves); writing PNG and SVG.
 #include "host/offset_plot.h"
 
+#include "host/scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +137,26 @@ double OffsetPlot::value_to_y(int item, Panel panel, double value) const {
     const Axis a = axis_of(item, panel * kChannels, kChannels, false);
     const double top = panel_top(item, panel) + kPanelPad;
     return top + (a.hi - value) / (a.hi - a.lo) * (kPanelHeight - 2.0 * kPanelPad);
+}
+
+void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,
+                      double frame) {
+    constexpr double kDegrees = 180.0 / std::numbers::pi;
+    const FinalMotion &f = item.final_motion;
+    const Vec3 kp = item.keyed_position(f.time), kr = item.keyed_rotation(f.time);
+    const double pos[3] = {f.position.x - kp.x, f.position.y - kp.y, f.position.z - kp.z};
+    const double rot[3] = {(f.rotation.x - kr.x) * kDegrees, (f.rotation.y - kr.y) * kDegrees,
+                           (f.rotation.z - kr.z) * kDegrees};
+    double speed = 0.0;
+    if (plot.fps() > 0.0) {
+        const double dt = 1.0 / plot.fps();
+        const Vec3 a = scene.world_position(item, f.time - dt / 2.0);
+        const Vec3 b = scene.world_position(item, f.time + dt / 2.0);
+        speed = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                          (b.z - a.z) * (b.z - a.z)) /
+                dt;
+    }
+    plot.add(index, frame, pos, rot, speed);
 }
 
 #ifdef TAVENCAM_NO_PICTURES

@@ -25,6 +25,9 @@ struct _cairo;
 
 namespace tavencam::host {
 
+class Scene;
+struct Item;
+
 /// True where this build can write offset plots (it has cairo).
 bool offset_plot_available();
 
@@ -60,6 +63,8 @@ public:
     /// Vertical position in pixels (from the top edge) at which `value` is drawn on
     /// item `item`'s panel `panel`, with the scale the recorded values give.
     double value_to_y(int item, Panel panel, double value) const;
+    /// Frames per second the plot was made for.
+    double fps() const { return fps_; }
 
 private:
     /// One pixel column of one item: what fell into it, per value (six offsets, speed).
@@ -89,6 +94,13 @@ private:
     double first_frame_, last_frame_, fps_;
     std::vector<Column> columns_; // plot-width columns per item, item after item
 };
+
+/// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final
+/// motion minus its keyed motion in its parent's space (the offset columns of the motion
+/// table, rotations in degrees) and the speed of its keyed world position, taken over
+/// the frame around `frame` at the plot's frame rate.
+void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,
+                      double frame);
 
 } // namespace tavencam::host
 

@@ -1,13 +1,18 @@
 // The offset plot of known signals: the picture has the size it reports, shows its legend
 // and each channel where its values put it (a zero offset as a flat line at zero, a fast
 // oscillation over many frames as its full band), and a stream that cannot be written is
-// reported.
+// reported. The demo's plot is left in the build tree to be looked at
+// (tests/host/demo_plot/plot.png and plot.svg).
 #include "host/offset_plot.h"
+
+#include "host/demo_scene.h"
+#include "host/host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -225,6 +230,60 @@ TEST(OffsetPlot, NoItemsStillMakeAPicture) {
         decode_png(written([&](std::FILE *f, std::string &e) { return plot.write_png(f, e); }));
     EXPECT_EQ(png.w, plot.width());
     EXPECT_EQ(png.h, plot.height());
+}
+
+TEST(OffsetPlot, DemoCameraOffsetsAreDrawnAndLeftToLookAt) {
+    using namespace tavencam::host;
+    Host host;
+    std::string error;
+    ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
+    Item &camera = build_demo_scene(host);
+    MotionModifier *m = host.attach_motion(camera, error);
+    ASSERT_NE(m, nullptr) << error;
+    OffsetPlot plot({camera.name}, 0, kDemoLastFrame, kDemoFrameRate);
+    double peak_speed = 0.0, slowest = 1e9;
+    for (int frame = 0; frame <= kDemoLastFrame; ++frame) {
+        host.evaluate_frame(frame);
+        add_item_offsets(plot, 0, host.scene(), camera, frame);
+        const double t = host.frame_time(frame);
+        const Vec3 a = host.scene().world_position(camera, t - 0.5 / kDemoFrameRate);
+        const Vec3 b = host.scene().world_position(camera, t + 0.5 / kDemoFrameRate);
+        const double speed = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) * kDemoFrameRate;
+        peak_speed = std::max(peak_speed, speed);
+        slowest = std::min(slowest, speed);
+    }
+    host.destroy(*m);
+    host.unload_module();
+    // The demo stands, walks and runs: its keyed speed changes.
+    EXPECT_GT(peak_speed, slowest + 1.0);
+
+    const std::filesystem::path dir = std::filesystem::path(TAVENCAM_TEST_OUTPUT_DIR) / "demo_plot";
+    std::filesystem::create_directories(dir);
+    std::string png;
+    for (const char *name : {"plot.png", "plot.svg"}) {
+        const std::string content = written([&](std::FILE *f, std::string &e) {
+            return name[5] == 'p' ? plot.write_png(f, e) : plot.write_svg(f, e);
+        });
+        std::FILE *out = std::fopen((dir / name).string().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), out), content.size());
+        std::fclose(out);
+        if (name[5] == 'p') png = content;
+    }
+    // The hand-held motion moves the camera off its keyed path: position curves leave
+    // the zero line by several pixels in many columns.
+    const Pixels pic = decode_png(png);
+    ASSERT_EQ(pic.h, plot.height());
+    const double zero = plot.value_to_y(0, OffsetPlot::position, 0.0);
+    const int top = static_cast<int>(zero) - 50, bottom = static_cast<int>(zero) + 50;
+    int off_zero = 0;
+    for (int x = static_cast<int>(plot.frame_to_x(0)); x <= plot.frame_to_x(kDemoLastFrame); ++x)
+        for (int y = std::max(top, 0); y <= bottom; ++y)
+            if (hue(pic.at(x, y)) != Hue::other && std::abs(y + 0.5 - zero) > 4.0) {
+                ++off_zero;
+                break;
+            }
+    EXPECT_GT(off_zero, 250); // the walk, frames 60 to 225
 }
 
 #endif
