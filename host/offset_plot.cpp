@@ -88,16 +88,10 @@ void OffsetPlot::add(int item, double frame, const double pos_offset[3],
         if (!std::isfinite(x)) return;
     Column &c = columns_[static_cast<std::size_t>(item) * kPlotColumns +
                          static_cast<std::size_t>(column_of(frame))];
-    const bool earliest = c.count == 0 || frame < c.first_frame;
-    const bool latest = c.count == 0 || frame >= c.last_frame;
     for (int i = 0; i < Column::kValues; ++i) {
         c.lo[i] = c.count == 0 ? v[i] : std::min(c.lo[i], v[i]);
         c.hi[i] = c.count == 0 ? v[i] : std::max(c.hi[i], v[i]);
-        if (earliest) c.first[i] = v[i];
-        if (latest) c.last[i] = v[i];
     }
-    if (earliest) c.first_frame = frame;
-    if (latest) c.last_frame = frame;
     ++c.count;
 }
 
@@ -250,9 +244,68 @@ struct Scale {
     double y(double v) const { return top + (hi - v) / (hi - lo) * (bottom - top); }
 };
 
+// A band over the panel's columns: per column the rows of its largest and smallest
+// value (top <= bottom), or NaN where no sample fell.
+struct Band {
+    std::vector<double> top, bottom;
+    int first = -1, last = -1; // first and last column with a sample
+};
+
+// The band as a path. As `bars`: a one-pixel bar per column from the first to the last
+// sample, reaching halfway to its neighbours so that steep stretches stay joined, at
+// least `thickness` tall, with empty columns between samples taken from a straight line;
+// cairo fills such bars quickly however the values jump from column to column. Else the
+// outline through the tops and back through the bottoms, to be filled and stroked.
+void band_path(cairo_t *cr, const Band &band, double left, double thickness, bool bars) {
+    if (band.first < 0) return;
+    if (!bars) {
+        for (int c = band.first; c <= band.last; ++c)
+            if (!std::isnan(band.top[c])) {
+                if (c == band.first)
+                    cairo_move_to(cr, left + c + 0.5, band.top[c]);
+                else
+                    cairo_line_to(cr, left + c + 0.5, band.top[c]);
+            }
+        for (int c = band.last; c >= band.first; --c)
+            if (!std::isnan(band.bottom[c])) cairo_line_to(cr, left + c + 0.5, band.bottom[c]);
+        cairo_close_path(cr);
+        return;
+    }
+    const int n = band.last - band.first + 1;
+    std::vector<double> top(static_cast<std::size_t>(n)), bottom(static_cast<std::size_t>(n));
+    for (int c = band.first, prev = band.first; c <= band.last; ++c) {
+        const std::size_t k = static_cast<std::size_t>(c - band.first);
+        if (!std::isnan(band.top[c])) {
+            top[k] = band.top[c];
+            bottom[k] = band.bottom[c];
+            prev = c;
+            continue;
+        }
+        int next = c + 1;
+        while (std::isnan(band.top[next])) ++next;
+        const double t = double(c - prev) / (next - prev);
+        top[k] = band.top[prev] + t * (band.top[next] - band.top[prev]);
+        bottom[k] = band.bottom[prev] + t * (band.bottom[next] - band.bottom[prev]);
+    }
+    for (int k = 0; k < n; ++k) {
+        double lo = top[k], hi = bottom[k];
+        for (int j : {k - 1, k + 1})
+            if (j >= 0 && j < n) {
+                lo = std::min(lo, (top[k] + top[j]) / 2.0);
+                hi = std::max(hi, (bottom[k] + bottom[j]) / 2.0);
+            }
+        if (hi - lo < thickness) {
+            const double mid = (lo + hi) / 2.0;
+            lo = mid - thickness / 2.0;
+            hi = mid + thickness / 2.0;
+        }
+        cairo_rectangle(cr, left + band.first + k, lo, 1.0, hi - lo);
+    }
+}
+
 } // namespace
 
-void OffsetPlot::draw(cairo_t *cr) const {
+void OffsetPlot::draw(cairo_t *cr, bool raster) const {
     set_colour(cr, kBackground);
     cairo_paint(cr);
     const double plot_right = kPlotLeft + kPlotColumns;
@@ -301,6 +354,29 @@ void OffsetPlot::draw(cairo_t *cr) const {
         cairo_set_font_size(cr, kNameSize);
         text(cr, kPlotLeft, panel_top(it, position) - 8.0, names_[item]);
 
+        // The band of value `v` over the columns: from its largest value down to its
+        // smallest, to the same (a line), or to zero.
+        enum class Reach { smallest, largest, zero };
+        const auto band_of = [col](int v, const Scale &scale, Reach reach) {
+            Band b;
+            b.top.assign(kPlotColumns, std::nan(""));
+            b.bottom.assign(kPlotColumns, std::nan(""));
+            for (int c = 0; c < kPlotColumns; ++c) {
+                if (col[c].count == 0) continue;
+                b.top[c] = scale.y(col[c].hi[v]);
+                b.bottom[c] = reach == Reach::smallest  ? scale.y(col[c].lo[v])
+                              : reach == Reach::largest ? b.top[c]
+                                                        : scale.y(0.0);
+                if (b.first < 0) b.first = c;
+                b.last = c;
+            }
+            return b;
+        };
+        // Pictures of many frames to a column draw bars, without smoothing, which keeps
+        // them fast; with fewer frames, or for a drawing, the curves are smooth outlines.
+        bool dense = false;
+        for (int c = 0; c < kPlotColumns && !dense; ++c) dense = col[c].count > 1;
+        const bool bars = raster && dense;
         const Axis speed_axis = axis_of(it, kSpeedValue, 1, true);
         for (Panel panel : {position, rotation}) {
             const double top = panel_top(it, panel), bottom = top + kPanelHeight;
@@ -350,57 +426,38 @@ void OffsetPlot::draw(cairo_t *cr) const {
             cairo_save(cr);
             cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
             cairo_clip(cr);
-            // The keyed speed under the offsets: its outline through each column's
-            // largest value, and the area below it.
-            int first_c = -1, last_c = -1;
-            for (int c = 0; c < kPlotColumns; ++c) {
-                if (col[c].count == 0) continue;
-                const double px = kPlotLeft + c + 0.5, py = speeds.y(col[c].hi[kSpeedValue]);
-                if (first_c < 0)
-                    cairo_move_to(cr, px, py);
-                else
-                    cairo_line_to(cr, px, py);
-                if (first_c < 0) first_c = c;
-                last_c = c;
-            }
-            if (first_c >= 0) {
-                cairo_path_t *outline = cairo_copy_path(cr);
-                cairo_line_to(cr, kPlotLeft + last_c + 0.5, speeds.y(0.0));
-                cairo_line_to(cr, kPlotLeft + first_c + 0.5, speeds.y(0.0));
-                cairo_close_path(cr);
+            if (bars) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            // The keyed speed under the offsets: the area below its largest value in
+            // each column, and its outline.
+            const Band speed = band_of(kSpeedValue, speeds, Reach::largest);
+            if (speed.first >= 0) {
+                const Band area = band_of(kSpeedValue, speeds, Reach::zero);
+                band_path(cr, area, kPlotLeft, 0.0, bars);
                 set_colour(cr, kSpeed, kSpeedFill);
                 cairo_fill(cr);
-                cairo_append_path(cr, outline);
-                cairo_path_destroy(outline);
+                band_path(cr, speed, kPlotLeft, 1.0, bars);
                 set_colour(cr, kSpeed, kSpeedLine);
                 cairo_set_line_width(cr, 1.0);
-                cairo_stroke(cr);
+                if (bars)
+                    cairo_fill(cr);
+                else
+                    cairo_stroke(cr);
             }
-            // The offsets: through each column's first, smallest, largest and last value.
+            // The offsets: each channel as the band between its columns' smallest and
+            // largest values, a line where they meet. The band holds every line between
+            // neighbouring samples however many frames fall into a column.
             cairo_set_line_width(cr, 1.5);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             for (int ch = 0; ch < kChannels; ++ch) {
                 const int i = panel * kChannels + ch;
-                bool started = false;
-                for (int c = 0; c < kPlotColumns; ++c) {
-                    const Column &k = col[c];
-                    if (k.count == 0) continue;
-                    const double px = kPlotLeft + c + 0.5;
-                    if (started)
-                        cairo_line_to(cr, px, values.y(k.first[i]));
-                    else
-                        cairo_move_to(cr, px, values.y(k.first[i]));
-                    started = true;
-                    if (k.count > 1) {
-                        cairo_line_to(cr, px, values.y(k.lo[i]));
-                        cairo_line_to(cr, px, values.y(k.hi[i]));
-                        cairo_line_to(cr, px, values.y(k.last[i]));
-                    }
-                }
-                if (!started) continue;
+                band_path(cr, band_of(i, values, Reach::smallest), kPlotLeft, 1.5, bars);
                 set_colour(cr, kChannelColour[i]);
-                cairo_stroke(cr);
+                if (bars) {
+                    cairo_fill(cr);
+                } else {
+                    cairo_fill_preserve(cr);
+                    cairo_stroke(cr);
+                }
             }
             cairo_restore(cr);
 
@@ -469,7 +526,7 @@ bool finish_stream(std::FILE *out, cairo_status_t status, const char *what, std:
 bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height());
     if (!draw_with_font(
-            surface, "PNG", [this](cairo_t *cr) { draw(cr); }, error))
+            surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
         return false;
     const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_to_file, out);
     cairo_surface_destroy(surface);
@@ -481,7 +538,7 @@ bool OffsetPlot::write_svg(std::FILE *out, std::string &error) const {
         cairo_svg_surface_create_for_stream(write_to_file, out, width(), height());
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     if (!draw_with_font(
-            surface, "SVG", [this](cairo_t *cr) { draw(cr); }, error))
+            surface, "SVG", [this](cairo_t *cr) { draw(cr, false); }, error))
         return false;
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);

@@ -10,10 +10,10 @@
 /// under each item's panels.
 ///
 /// Memory stays the same whatever the number of frames: each pixel column of the plot
-/// keeps the smallest, largest, first and last value of every channel that fell into it,
-/// and the picture is drawn from those. The preview page places its frame cursor with
-/// `frame_to_x`. Builds without cairo (Windows) keep the columns but cannot write the
-/// picture: `offset_plot_available()` tells callers so before they try.
+/// keeps the smallest and largest value of every channel that fell into it, and each
+/// curve is drawn as the band between them (a line where a column holds one sample). The preview
+/// page places its frame cursor with `frame_to_x`. Builds without cairo (Windows) keep the columns
+/// but cannot write the picture: `offset_plot_available()` tells callers so before they try.
 #ifndef TAVENCAM_HOST_OFFSET_PLOT_H
 #define TAVENCAM_HOST_OFFSET_PLOT_H
 
@@ -70,13 +70,9 @@ private:
     /// One pixel column of one item: what fell into it, per value (six offsets, speed).
     struct Column {
         static constexpr int kValues = 2 * kChannels + 1;
-        int count = 0;              ///< samples in the column
-        double first_frame = 0.0;   ///< frame of the earliest sample
-        double last_frame = 0.0;    ///< frame of the latest sample
-        double first[kValues] = {}; ///< value at the earliest sample (units, degrees, units/s)
-        double last[kValues] = {};  ///< value at the latest sample
-        double lo[kValues] = {};    ///< smallest value
-        double hi[kValues] = {};    ///< largest value
+        int count = 0;           ///< samples in the column
+        double lo[kValues] = {}; ///< smallest value
+        double hi[kValues] = {}; ///< largest value
     };
     // A value axis: its ends and the spacing of its labelled ticks, in its unit.
     struct Axis {
@@ -88,7 +84,8 @@ private:
     int column_of(double frame) const;
     Axis axis_of(int item, int first_value, int values, bool from_zero) const;
     int panel_top(int item, Panel panel) const;
-    void draw(_cairo *cr) const;
+    // Draws the picture; `raster` for pixels, else for a scalable drawing.
+    void draw(_cairo *cr, bool raster) const;
 
     std::vector<std::string> names_;
     double first_frame_, last_frame_, fps_;
