@@ -1,5 +1,5 @@
 // The offset plot of a long bake: recording 16 items over 10,000 frames, and drawing the
-// recorded columns as PNG and as SVG.
+// recorded columns as PNG and as SVG, one after the other or side by side.
 #include "host/offset_plot.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,5 +53,27 @@ void draw(benchmark::State &state) {
 }
 BENCHMARK(draw<false>)->Name("draw_png")->Unit(benchmark::kMillisecond);
 BENCHMARK(draw<true>)->Name("draw_svg")->Unit(benchmark::kMillisecond);
+
+// Both pictures at once, each on its own thread, as a bake may write them.
+void draw_both(benchmark::State &state) {
+    if (!tavencam::host::offset_plot_available()) {
+        state.SkipWithError("this build cannot draw the plot");
+        return;
+    }
+    const OffsetPlot plot = recorded_plot();
+    std::FILE *png = std::fopen("/dev/null", "wb");
+    std::FILE *svg = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        std::string png_error, svg_error;
+        bool png_ok = false;
+        std::thread png_thread([&] { png_ok = plot.write_png(png, png_error); });
+        const bool svg_ok = plot.write_svg(svg, svg_error);
+        png_thread.join();
+        if (!png_ok || !svg_ok) state.SkipWithError((png_error + svg_error).c_str());
+    }
+    std::fclose(png);
+    std::fclose(svg);
+}
+BENCHMARK(draw_both)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

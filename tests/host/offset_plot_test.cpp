@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef TAVENCAM_NO_PICTURES
@@ -209,6 +211,22 @@ TEST(OffsetPlot, ManyFramesShowTheirWholeBandInBoundedColumns) {
         full += red > (bottom - top) * 8 / 10;
     }
     EXPECT_GT(full, (x1 - x0) * 9 / 10);
+}
+
+TEST(OffsetPlot, PngAndSvgWrittenSideBySideAreTheSameAsOneAfterTheOther) {
+    const OffsetPlot plot = known_signal();
+    const auto png = [&](std::FILE *f, std::string &e) { return plot.write_png(f, e); };
+    const auto svg = [&](std::FILE *f, std::string &e) { return plot.write_svg(f, e); };
+    const std::string png_alone = written(png), svg_alone = written(svg);
+    std::string png_beside, svg_beside;
+    std::thread other([&] { png_beside = written(png); });
+    svg_beside = written(svg);
+    other.join();
+    EXPECT_TRUE(png_beside == png_alone);
+    // cairo numbers its drawings through the process ("surface7"); the rest is the same.
+    const std::regex surface_number("surface[0-9]+");
+    EXPECT_TRUE(std::regex_replace(svg_beside, surface_number, "surface") ==
+                std::regex_replace(svg_alone, surface_number, "surface"));
 }
 
 TEST(OffsetPlot, AStreamThatCannotBeWrittenIsReported) {
