@@ -372,11 +372,12 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             }
             return b;
         };
-        // Pictures of many frames to a column draw bars, without smoothing, which keeps
-        // them fast; with fewer frames, or for a drawing, the curves are smooth outlines.
-        bool dense = false;
-        for (int c = 0; c < kPlotColumns && !dense; ++c) dense = col[c].count > 1;
-        const bool bars = raster && dense;
+        // Pictures of more than two frames to a column on average draw bars, without
+        // smoothing, which keeps them fast; with fewer frames, or for a drawing, the
+        // curves are smooth outlines.
+        long samples = 0;
+        for (int c = 0; c < kPlotColumns; ++c) samples += col[c].count;
+        const bool bars = raster && samples > 2L * kPlotColumns;
         const Axis speed_axis = axis_of(it, kSpeedValue, 1, true);
         for (Panel panel : {position, rotation}) {
             const double top = panel_top(it, panel), bottom = top + kPanelHeight;

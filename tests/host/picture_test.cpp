@@ -37,7 +37,7 @@ std::string mask(const Canvas &canvas, Rgb c) {
     return out;
 }
 
-TEST(Canvas, ShapesCoverExactlyTheirPixels) {
+TEST(PictureCanvas, ShapesCoverExactlyTheirPixels) {
     struct Case {
         const char *what;
         void (*draw)(Canvas &);
@@ -68,7 +68,7 @@ TEST(Canvas, ShapesCoverExactlyTheirPixels) {
     }
 }
 
-TEST(Canvas, OpacityMixesIntoWhatIsThere) {
+TEST(PictureCanvas, OpacityMixesIntoWhatIsThere) {
     Canvas canvas(3, 1, kBlack);
     canvas.blend(0, 0, kWhite, 0.5);
     canvas.blend(1, 0, kWhite, 0.0);
@@ -78,7 +78,7 @@ TEST(Canvas, OpacityMixesIntoWhatIsThere) {
     EXPECT_TRUE(same(canvas.pixel(2, 0), (Rgb{200, 100, 0})));
 }
 
-TEST(Canvas, TextInkStaysInItsMeasuredBox) {
+TEST(PictureCanvas, TextInkStaysInItsMeasuredBox) {
     Font font;
     std::string error;
     ASSERT_TRUE(font.load(kPictureFontFile, error)) << error;
@@ -114,7 +114,7 @@ TEST(Canvas, TextInkStaysInItsMeasuredBox) {
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
 }
 
-class CanvasFile : public ::testing::Test {
+class PictureFile : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::remove_all(dir);
@@ -127,7 +127,7 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
-TEST_F(CanvasFile, PngHoldsThePixelsAndNothingElseIsLeft) {
+TEST_F(PictureFile, PngHoldsThePixelsAndNothingElseIsLeft) {
     // 3 x 2 pixels: a width whose rows are not a multiple of 4 bytes.
     Canvas canvas(3, 2, Rgb{10, 20, 30});
     canvas.fill(0, 0, 1, 1, kRed);
