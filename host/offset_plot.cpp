@@ -54,9 +54,9 @@ double nice_step(double raw) {
 
 OffsetPlot::OffsetPlot(std::vector<std::string> item_names, double first_frame, double last_frame,
                        double fps)
-    : names_(std::move(item_names)), first_frame_(first_frame),
-      last_frame_(std::max(first_frame, last_frame)), fps_(fps),
-      columns_(names_.size() * kPlotColumns) {}
+    : names_(std::move(item_names)), first_frame_(std::isfinite(first_frame) ? first_frame : 0.0),
+      last_frame_(std::isfinite(last_frame) ? std::max(first_frame_, last_frame) : first_frame_),
+      fps_(fps), columns_(names_.size() * kPlotColumns) {}
 
 int OffsetPlot::width() const {
     return kWidth;
@@ -212,6 +212,13 @@ std::string tick_text(double value, double step) {
     return buf;
 }
 
+// Ticks after the first at `from` with spacing `step` up to `to`: a few dozen at most
+// whatever the numbers, and -1 (not even the first) when they make no sense.
+int tick_count(double from, double to, double step) {
+    const double n = std::floor((to - from) / step);
+    return n >= 0.0 && n <= 50.0 ? static_cast<int>(n) : (std::isfinite(from) ? 0 : -1);
+}
+
 void set_colour(cairo_t *cr, Colour c, double alpha = 1.0) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
@@ -346,6 +353,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
     // Frame ticks: about ten across, on whole frames.
     const double frame_step = std::max(1.0, nice_step((last_frame_ - first_frame_) / 10.0));
     const double first_tick = std::ceil(first_frame_ / frame_step) * frame_step;
+    const int frame_ticks = tick_count(first_tick, last_frame_ + 1e-9, frame_step);
 
     for (std::size_t item = 0; item < names_.size(); ++item) {
         const int it = static_cast<int>(item);
@@ -392,7 +400,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             // Grid: a line per value tick (labelled at the left) and per frame tick.
             cairo_set_line_width(cr, 1.0);
             cairo_set_font_size(cr, kLabelSize);
-            const int value_ticks = static_cast<int>(std::lround((axis.hi - axis.lo) / axis.step));
+            const int value_ticks = tick_count(axis.lo, axis.hi + axis.step * 1e-6, axis.step);
             for (int t = 0; t <= value_ticks; ++t) {
                 const double v = axis.lo + t * axis.step;
                 const double y = std::round(values.y(v)) + 0.5;
@@ -404,7 +412,8 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                 text(cr, kPlotLeft - 6.0, y + 4.0, tick_text(v, axis.step), 1.0);
             }
             set_colour(cr, kGrid);
-            for (double f = first_tick; f <= last_frame_ + 1e-9; f += frame_step) {
+            for (int t = 0; t <= frame_ticks; ++t) {
+                const double f = first_tick + t * frame_step;
                 const double fx = std::floor(frame_to_x(f)) + 0.5;
                 cairo_move_to(cr, fx, top);
                 cairo_line_to(cr, fx, bottom);
@@ -413,7 +422,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             // The keyed speed's axis at the right, faint like the speed itself.
             set_colour(cr, kFaintText);
             const int speed_ticks =
-                static_cast<int>(std::lround((speed_axis.hi - speed_axis.lo) / speed_axis.step));
+                tick_count(speed_axis.lo, speed_axis.hi + speed_axis.step * 1e-6, speed_axis.step);
             for (int t = 0; t <= speed_ticks; ++t) {
                 const double v = speed_axis.lo + t * speed_axis.step;
                 text(cr, plot_right + 6.0, std::round(speeds.y(v)) + 4.5,
@@ -472,8 +481,10 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
         const double below = panel_top(it, rotation) + kPanelHeight;
         set_colour(cr, kText);
         cairo_set_font_size(cr, kLabelSize);
-        for (double f = first_tick; f <= last_frame_ + 1e-9; f += frame_step)
+        for (int t = 0; t <= frame_ticks; ++t) {
+            const double f = first_tick + t * frame_step;
             text(cr, std::floor(frame_to_x(f)) + 0.5, below + 14.0, tick_text(f, frame_step), 0.5);
+        }
         char axis_title[64];
         std::snprintf(axis_title, sizeof axis_title, "frame (%g fps)", fps_);
         set_colour(cr, kFaintText);

@@ -242,12 +242,34 @@ TEST(OffsetPlot, AStreamThatCannotBeWrittenIsReported) {
     std::fclose(full);
 }
 
-TEST(OffsetPlot, NoItemsStillMakeAPicture) {
-    const OffsetPlot plot({}, 1, 1, 24);
-    const Pixels png =
-        decode_png(written([&](std::FILE *f, std::string &e) { return plot.write_png(f, e); }));
-    EXPECT_EQ(png.w, plot.width());
-    EXPECT_EQ(png.h, plot.height());
+TEST(OffsetPlot, OddRangesAndValuesStillMakeAWholePicture) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> items;
+        double first, last, value;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"no items", {}, 1, 1, 0.0},
+        {"a single frame", {"Camera"}, 5, 5, 0.3},
+        {"a reversed range", {"Camera"}, 10, 1, 0.3},
+        {"frames too large for their steps to count", {"Camera"}, 1e18, 1e18 + 256, 0.3},
+        {"a range that is not a number", {"Camera"}, nan, nan, 0.3},
+        {"huge offsets", {"Camera"}, 1, 100, 1e300},
+    };
+    for (const Case &k : cases) {
+        OffsetPlot plot(k.items, k.first, k.last, 24);
+        for (int i = 0; i <= 100 && !k.items.empty(); ++i) {
+            const double v = i % 2 ? k.value : -k.value;
+            const double pos[3] = {v, 0.0, v}, rot[3] = {v, v, 0.0};
+            plot.add(0, k.first + i, pos, rot, std::abs(v));
+        }
+        const Pixels png =
+            decode_png(written([&](std::FILE *f, std::string &e) { return plot.write_png(f, e); }));
+        EXPECT_EQ(png.w, plot.width()) << k.what;
+        EXPECT_EQ(png.h, plot.height()) << k.what;
+        EXPECT_TRUE(std::isfinite(plot.frame_to_x(k.first))) << k.what;
+    }
 }
 
 TEST(OffsetPlot, DemoCameraOffsetsAreDrawnAndLeftToLookAt) {
