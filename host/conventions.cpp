@@ -43,13 +43,13 @@ double nearest_turn(double value, double reference) {
 } // namespace
 
 Rotation rotation_from_hpb(const double hpb[3]) {
+    // Ry(H)·Rx(P)·Rz(B) multiplied out.
     const double ch = std::cos(hpb[0]), sh = std::sin(hpb[0]);
     const double cp = std::cos(hpb[1]), sp = std::sin(hpb[1]);
     const double cb = std::cos(hpb[2]), sb = std::sin(hpb[2]);
-    const Rotation ry{{{ch, 0.0, sh}, {0.0, 1.0, 0.0}, {-sh, 0.0, ch}}};
-    const Rotation rx{{{1.0, 0.0, 0.0}, {0.0, cp, -sp}, {0.0, sp, cp}}};
-    const Rotation rz{{{cb, -sb, 0.0}, {sb, cb, 0.0}, {0.0, 0.0, 1.0}}};
-    return multiply(ry, multiply(rx, rz));
+    return Rotation{{{ch * cb + sh * sp * sb, sh * sp * cb - ch * sb, sh * cp},
+                     {cp * sb, cp * cb, -sp},
+                     {ch * sp * sb - sh * cb, sh * sb + ch * sp * cb, ch * cp}}};
 }
 
 void hpb_from_rotation(const Rotation &r, double hpb[3]) {
