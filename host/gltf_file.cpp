@@ -758,8 +758,9 @@ struct GltfShotWriter::Stream {
     int components = 1;                // values per frame
     std::uint64_t offset32 = 0;        // byte offset of the single-precision region
     std::uint64_t offset64 = 0;        // byte offset of the double-precision region
-    std::vector<float> pending32;      // values since the last flush
+    std::vector<float> pending32;      // values since the last flush (room for a block)
     std::vector<double> pending64;     // the same values in double precision
+    std::size_t used = 0;              // values of the pending block in use
     std::int64_t flushed = 0;          // frames already in the file
     float min[4] = {0, 0, 0, 0};       // smallest single-precision value per component
     float max[4] = {0, 0, 0, 0};       // largest
@@ -779,8 +780,9 @@ struct GltfShotWriter::Stream {
         }
         for (int i = 0; i < components; ++i) {
             const float f = static_cast<float>(value[i]);
-            pending32.push_back(f);
-            pending64.push_back(value[i]);
+            pending32[used] = f;
+            pending64[used] = value[i];
+            ++used;
             if (first) {
                 min[i] = max[i] = f;
             } else {
@@ -853,8 +855,8 @@ GltfShotWriter::GltfShotWriter(std::vector<ShotItem> items, double fps, std::int
     for (Stream &s : streams_) {
         const std::size_t size =
             static_cast<std::size_t>(kFramesPerFlush) * static_cast<std::size_t>(s.components);
-        s.pending32.reserve(size);
-        s.pending64.reserve(size);
+        s.pending32.resize(size);
+        s.pending64.resize(size);
     }
     first_pose_.resize(items_.size());
 }
@@ -868,21 +870,18 @@ bool GltfShotWriter::fail(const std::string &problem) {
 
 bool GltfShotWriter::flush_streams() {
     for (Stream &s : streams_) {
-        if (s.pending32.empty()) continue;
+        if (s.used == 0) continue;
         const std::uint64_t done =
             static_cast<std::uint64_t>(s.flushed) * static_cast<std::uint64_t>(s.components);
         if (!seek_to(bin_, s.offset64 + done * sizeof(double)) ||
-            std::fwrite(s.pending64.data(), sizeof(double), s.pending64.size(), bin_) !=
-                s.pending64.size() ||
+            std::fwrite(s.pending64.data(), sizeof(double), s.used, bin_) != s.used ||
             !seek_to(bin_, s.offset32 + done * sizeof(float)) ||
-            std::fwrite(s.pending32.data(), sizeof(float), s.pending32.size(), bin_) !=
-                s.pending32.size()) {
+            std::fwrite(s.pending32.data(), sizeof(float), s.used, bin_) != s.used) {
             return fail(std::string("cannot write the binary buffer (") + std::strerror(errno) +
                         ")");
         }
-        s.flushed += static_cast<std::int64_t>(s.pending32.size()) / s.components;
-        s.pending32.clear();
-        s.pending64.clear();
+        s.flushed += static_cast<std::int64_t>(s.used) / s.components;
+        s.used = 0;
     }
     return true;
 }
