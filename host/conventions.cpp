@@ -34,10 +34,12 @@ Rotation transpose(const Rotation &a) {
 }
 
 // `value` moved by whole turns next to `reference`; untouched when already within half a
-// turn, so that a continuous motion keeps its exact numbers.
+// turn, so that a continuous motion keeps its exact numbers, and when that would take
+// more than ten thousand turns, where the move would cost the angle its precision.
 double nearest_turn(double value, double reference) {
     const double turns = std::round((value - reference) / kTwoPi);
-    return turns == 0.0 ? value : value - turns * kTwoPi;
+    if (turns == 0.0 || !(std::abs(turns) <= 1e4)) return value;
+    return value - turns * kTwoPi;
 }
 
 } // namespace

@@ -56,7 +56,8 @@ Rotation rotation_from_hpb(const double hpb[3]);
 void hpb_from_rotation(const Rotation &r, double hpb[3]);
 /// The angles equal to `hpb` as a rotation that lie nearest `previous` (whole turns
 /// added, or the other solution (H + π, π − P, B + π)): keeps a sampled motion
-/// continuous so that interpolating its keys does not turn the long way round.
+/// continuous so that interpolating its keys does not turn the long way round. Angles
+/// more than ten thousand turns apart keep their turns.
 void nearest_equivalent_hpb(double hpb[3], const double previous[3]);
 
 /// World pose of an item from its parent's world pose and its parent-space pose.

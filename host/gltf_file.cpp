@@ -484,6 +484,13 @@ bool world_pose(const Affine &w, int node, double time, Pose &pose, Problem &pro
     }
     position_from_right_handed(w.t, pose.position);
     hpb_from_rotation(mirror_z(r), pose.hpb);
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(pose.position[i]) || !std::isfinite(pose.hpb[i])) {
+            problem = {path, "its world position or rotation at " + number_text(time) +
+                                 " s is not finite (values too large)"};
+            return false;
+        }
+    }
     return true;
 }
 
@@ -700,6 +707,41 @@ bool read_model(const tinygltf::Model &model, const std::string &item, GltfImpor
 
 } // namespace
 
+bool parse_gltf(const std::string &data, const std::string &name, const std::string &base_dir,
+                const std::string &item, GltfImport &out, std::string &error) {
+    if (data.empty()) {
+        error = name + ": the file is empty";
+        return false;
+    }
+    if (data.size() > std::numeric_limits<unsigned int>::max()) {
+        error =
+            name + ": the file is too large to read (" + std::to_string(data.size()) + " bytes)";
+        return false;
+    }
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(skip_image, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
+    const bool loaded =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char *>(data.data()),
+                                             static_cast<unsigned int>(data.size()), base_dir)
+               : loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
+                                            static_cast<unsigned int>(data.size()), base_dir);
+    if (!loaded) {
+        error = name + ": not a readable glTF file: " +
+                (err.empty() ? std::string("no reason given") : one_line(err));
+        return false;
+    }
+    Problem problem;
+    if (!read_model(model, item, out, problem)) {
+        error = name + ": " + problem.where + ": " + problem.what;
+        return false;
+    }
+    return true;
+}
+
 bool read_gltf_file(const std::string &path, const std::string &item, GltfImport &out,
                     std::string &error) {
     std::ifstream in(path, std::ios::binary);
@@ -709,36 +751,9 @@ bool read_gltf_file(const std::string &path, const std::string &item, GltfImport
     }
     std::ostringstream content;
     content << in.rdbuf();
-    const std::string data = content.str();
-    if (data.empty()) {
-        error = path + ": the file is empty";
-        return false;
-    }
-
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(skip_image, nullptr);
-    tinygltf::Model model;
-    std::string err, warn;
     std::string base_dir = std::filesystem::path(path).parent_path().string();
     if (base_dir.empty()) base_dir = ".";
-    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
-    const bool loaded =
-        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
-                                             reinterpret_cast<const unsigned char *>(data.data()),
-                                             static_cast<unsigned int>(data.size()), base_dir)
-               : loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
-                                            static_cast<unsigned int>(data.size()), base_dir);
-    if (!loaded) {
-        error = path + ": not a readable glTF file: " +
-                (err.empty() ? std::string("no reason given") : one_line(err));
-        return false;
-    }
-    Problem problem;
-    if (!read_model(model, item, out, problem)) {
-        error = path + ": " + problem.where + ": " + problem.what;
-        return false;
-    }
-    return true;
+    return parse_gltf(content.str(), path, base_dir, item, out, error);
 }
 
 // ---------------------------------------------------------------------------------------

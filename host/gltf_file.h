@@ -54,6 +54,12 @@ struct GltfImport {
 bool read_gltf_file(const std::string &path, const std::string &item, GltfImport &out,
                     std::string &error);
 
+/// Reads glTF held in memory (JSON text or .glb bytes); `name` stands for the file in
+/// messages and `base_dir` is where buffers named by relative URIs are looked for. Same
+/// contract as `read_gltf_file`.
+bool parse_gltf(const std::string &data, const std::string &name, const std::string &base_dir,
+                const std::string &item, GltfImport &out, std::string &error);
+
 /// One scene item of a shot.
 struct ShotItem {
     std::string name; ///< node name
