@@ -171,8 +171,11 @@ bool read_accessor(const tinygltf::Model &model, int index, int type, bool allow
     }
     const int components = components_of(type);
     const std::size_t count = accessor.count;
-    values.assign(count * static_cast<std::size_t>(components), 0.0);
-    if (accessor.bufferView < 0) return true; // all zeros
+    if (accessor.bufferView < 0) {
+        // Allowed by glTF (all values zero) but never a usable key track.
+        problem = {path, "has no buffer view: its values are all zero"};
+        return false;
+    }
     if (accessor.bufferView >= static_cast<int>(model.bufferViews.size())) {
         problem = {path, "refers to buffer view " + std::to_string(accessor.bufferView) +
                              ", which is missing"};
@@ -202,13 +205,20 @@ bool read_accessor(const tinygltf::Model &model, int index, int type, bool allow
                    "byte stride " + std::to_string(view.byteStride) + " is smaller than one value"};
         return false;
     }
+    // Each value takes at least a byte: a larger count or offset cannot fit (and would
+    // overflow the sum below).
+    const bool too_many = count > view.byteLength || accessor.byteOffset > view.byteLength;
     const std::size_t needed =
-        accessor.byteOffset + static_cast<std::size_t>(stride) * (count - 1) + element_size;
-    if (needed > view.byteLength) {
-        problem = {path, std::to_string(count) + " values need " + std::to_string(needed) +
-                             " bytes; " + view_path + " has " + std::to_string(view.byteLength)};
+        too_many
+            ? 0
+            : accessor.byteOffset + static_cast<std::size_t>(stride) * (count - 1) + element_size;
+    if (too_many || needed > view.byteLength) {
+        problem = {path, std::to_string(count) + " values from byte " +
+                             std::to_string(accessor.byteOffset) + " do not fit in " + view_path +
+                             " of " + std::to_string(view.byteLength) + " bytes"};
         return false;
     }
+    values.resize(count * static_cast<std::size_t>(components));
     const unsigned char *base = data.data() + view.byteOffset + accessor.byteOffset;
     for (std::size_t k = 0; k < count; ++k) {
         for (int c = 0; c < components; ++c) {

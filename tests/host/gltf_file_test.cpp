@@ -96,6 +96,13 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
         {"bad_rotation_type.gltf", "",
          "animations[0].samplers[1].output (accessors[3]): type "
          "is VEC3, expected VEC4"},
+        {"bad_no_buffer_view.gltf", "",
+         "animations[0].samplers[0].output (accessors[1]): has "
+         "no buffer view"},
+        {"bad_huge_count.gltf", "",
+         "animations[0].samplers[0].output (accessors[1]): "
+         "4611686018427387904 values from byte 0 do not fit in "
+         "bufferViews[1] of 24 bytes"},
         {"bad_missing_buffer.gltf", "", "not a readable glTF file"},
         {"bad_not_json.gltf", "", "not a readable glTF file"},
         {"no_such_file.gltf", "", "cannot open"},
