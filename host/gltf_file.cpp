@@ -61,8 +61,8 @@ std::string one_line(std::string text) {
 
 // A failure of the reader: the JSON path and the problem.
 struct Problem {
-    std::string where;
-    std::string what;
+    std::string where; // JSON path, e.g. "animations[0].samplers[1].output"
+    std::string what;  // the problem, in words
 };
 
 // Images are never needed: accept them unread.
@@ -265,9 +265,9 @@ void prefer_float64(const tinygltf::Model &model, const tinygltf::Value &extras,
 // A sampled translation (3 values a key) or rotation (4) of one node.
 struct Track {
     std::vector<double> times;  // seconds, increasing
-    std::vector<double> values; // components, key after key
-    int components = 0;
-    bool step = false; // STEP, else LINEAR
+    std::vector<double> values; // components, key after key (scene units or unit quaternions)
+    int components = 0;         // 3 (translation) or 4 (rotation)
+    bool step = false;          // STEP, else LINEAR
 };
 
 bool read_track(const tinygltf::Model &model, int animation, int channel, int components,
@@ -377,8 +377,8 @@ void sample_track(const Track &track, double t, double out[4]) {
 
 // An affine transform of the right-handed frame: x -> A·x + t.
 struct Affine {
-    double a[3][3];
-    double t[3];
+    double a[3][3]; // rotation times scale, a[row][column]
+    double t[3];    // translation in scene units
 };
 
 Affine then(const Affine &parent, const Affine &local) {
@@ -407,13 +407,13 @@ Affine from_trs(const double t[3], const double q[4], const double s[3]) {
 // One node of the chain from the read node up to its root: its rest transform and the
 // tracks that move it.
 struct ChainNode {
-    int index = -1;
-    bool has_matrix = false;
-    Affine matrix{};
-    double translation[3] = {0, 0, 0};
-    double rotation[4] = {0, 0, 0, 1};
-    double scale[3] = {1, 1, 1};
-    const Track *moves[2] = {nullptr, nullptr}; // translation, rotation
+    int index = -1;                             // index in the file's nodes
+    bool has_matrix = false;                    // the node gives a matrix, not TRS
+    Affine matrix{};                            // that matrix
+    double translation[3] = {0, 0, 0};          // rest translation, scene units
+    double rotation[4] = {0, 0, 0, 1};          // rest rotation, unit quaternion x y z w
+    double scale[3] = {1, 1, 1};                // rest scale, unitless
+    const Track *moves[2] = {nullptr, nullptr}; // tracks of translation and rotation, or null
 };
 
 bool read_rest_transform(const tinygltf::Node &node, int index, ChainNode &out, Problem &problem) {
