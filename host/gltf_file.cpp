@@ -618,7 +618,7 @@ bool read_model(const tinygltf::Model &model, const std::string &item, GltfImpor
                      "no animation: no animation moves this node or its parents");
     }
     int keyed = -1;
-    for (std::size_t a = 0; a < model.animations.size(); ++a) {
+    for (std::size_t a = 0; a < model.animations.size() && keyed < 0; ++a) {
         if (model.animations[a].name == "Keyed") keyed = static_cast<int>(a);
     }
 
