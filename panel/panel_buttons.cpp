@@ -5,7 +5,7 @@
 #include "panel/panel_tables.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
-#include "presets/user_presets.h"
+#include "presets/preset_dialogs.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // hand-made streams for the loader's rules.
 #include "module_fixture.h"
 #include "presets/scene_blocks.h"
-#include "presets/user_presets.h"
+#include "presets/preset_file.h"
 
 #include <cmath>
 #include <cstring>

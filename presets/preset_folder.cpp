@@ -1,0 +1,189 @@
+// User preset folder: resolving the folder, listing it, and the four file operations.
+// Directory listing and file operations go through std::filesystem with error codes, so
+// that no exception leaves the module.
+#include "presets/preset_folder.h"
+
+#include "plugin/globals.h"
+#include "presets/preset_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace tavencam {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+struct UserPresetEntry {
+    char name[kPresetNameMax + 1]; ///< display name, terminated
+    char path[kPresetPathMax + 1]; ///< the file's full path, terminated
+};
+
+// Process-wide: the folder, resolved once, and the list of the last rescan.
+char folder_path[kPresetPathMax + 1];
+UserPresetEntry entries[kMaxUserPresets];
+int entry_count = 0;
+
+/// Copies at most `max` characters of `src` into `dst` (which holds max + 1).
+void copy_bounded(char *dst, const char *src, std::size_t max) {
+    std::size_t n = std::strlen(src);
+    if (n > max) n = max;
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+/// Joins folder, separator, file part and suffix into `out` (kPresetPathMax + 1 bytes).
+/// False when the result does not fit: a cut path would name another file.
+bool join_path(char *out, const char *file, const char *suffix) {
+    const int n =
+        std::snprintf(out, kPresetPathMax + 1, "%s%c%s%s", folder_path, kSeparator, file, suffix);
+    return n >= 0 && n <= kPresetPathMax;
+}
+
+/// A plain file name: not empty, no folder separators, no drive colon.
+bool plain_file_name(const char *name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    return std::strpbrk(name, "\\/:") == nullptr;
+}
+
+bool has_preset_extension(const std::string &file) {
+    const std::size_t ext = std::strlen(kPresetExtension);
+    if (file.size() < ext) return false;
+    const char *tail = file.c_str() + (file.size() - ext);
+#if defined(_WIN32)
+    // The Windows file system ignores case, and so does its "*.txt" listing.
+    for (std::size_t i = 0; i < ext; ++i)
+        if ((tail[i] | 0x20) != kPresetExtension[i]) return false;
+    return true;
+#else
+    return std::strcmp(tail, kPresetExtension) == 0;
+#endif
+}
+
+bool in_list(int index) {
+    return index >= 0 && index < entry_count;
+}
+
+} // namespace
+
+const char *preset_folder() {
+    if (folder_path[0] != '\0') return folder_path;
+
+    char base[kPresetPathMax + 1] = {};
+    const char *content =
+        host_globals.dir_info != nullptr ? host_globals.dir_info("Content") : nullptr;
+    if (content != nullptr && content[0] != '\0') {
+        copy_bounded(base, content, kPresetPathMax);
+    } else {
+        std::error_code ec;
+        const std::string cwd = fs::current_path(ec).string();
+        if (ec) return folder_path; // no base directory: stays unresolved
+        copy_bounded(base, cwd.c_str(), kPresetPathMax);
+    }
+    // Without any base the folder would land in the file system's root: leave it unknown.
+    if (base[0] == '\0') return folder_path;
+    const std::size_t len = std::strlen(base);
+    if (base[len - 1] == kSeparator) base[len - 1] = '\0';
+
+    char joined[kPresetPathMax + 2 + 16];
+    std::snprintf(joined, sizeof joined, "%s%c%s", base, kSeparator, kPresetFolderName);
+    copy_bounded(folder_path, joined, kPresetPathMax);
+
+    std::error_code ec;
+    fs::create_directory(folder_path, ec); // an existing folder is fine
+    return folder_path;
+}
+
+void rescan_user_presets() {
+    preset_folder();
+    entry_count = 0;
+    if (folder_path[0] == '\0') return;
+
+    std::error_code ec;
+    fs::directory_iterator it(folder_path, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (entry_count >= kMaxUserPresets) break;
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) continue;
+        const std::string file = it->path().filename().string();
+        if (file.size() > static_cast<std::size_t>(kPresetNameMax) || !has_preset_extension(file))
+            continue;
+        UserPresetEntry &e = entries[entry_count];
+        if (!join_path(e.path, file.c_str(), "")) continue;
+        copy_bounded(e.name, file.c_str(), kPresetNameMax);
+        if (char *dot = std::strrchr(e.name, '.')) *dot = '\0';
+        ++entry_count;
+    }
+}
+
+int user_preset_count() {
+    return entry_count;
+}
+
+const char *user_preset_name(int index) {
+    return in_list(index) ? entries[index].name : "";
+}
+
+bool save_user_preset(const MotionInstance &inst, const char *name) {
+    preset_folder();
+    if (folder_path[0] == '\0' || !plain_file_name(name)) return false;
+    char path[kPresetPathMax + 1];
+    char temp[kPresetPathMax + 1];
+    if (!join_path(path, name, kPresetExtension)) return false;
+    if (std::snprintf(temp, sizeof temp, "%s.tmp", path) > kPresetPathMax) return false;
+
+    // Written beside the file and renamed over it once complete, so that a failed write
+    // never leaves a cut preset behind.
+    std::FILE *f = std::fopen(temp, "w");
+    if (f == nullptr) return false;
+    const bool written = write_preset_lines(f, inst);
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (written && closed) fs::rename(temp, path, ec);
+    if (!written || !closed || ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void load_user_preset(MotionInstance &inst, int index) {
+    if (!in_list(index)) return;
+    std::FILE *f = std::fopen(entries[index].path, "r");
+    if (f == nullptr) return;
+    apply_preset_stream(inst, f);
+    std::fclose(f);
+}
+
+bool rename_user_preset(int index, const char *new_name) {
+    if (!in_list(index) || !plain_file_name(new_name)) return false;
+    char path[kPresetPathMax + 1];
+    if (!join_path(path, new_name, kPresetExtension)) return false;
+    std::error_code ec;
+    const bool taken = fs::exists(fs::symlink_status(path, ec));
+    if (taken || (ec && ec != std::errc::no_such_file_or_directory)) return false;
+    fs::rename(entries[index].path, path, ec);
+    if (ec) return false;
+    rescan_user_presets();
+    return true;
+}
+
+bool delete_user_preset(int index) {
+    if (!in_list(index)) return false;
+    std::error_code ec;
+    if (!fs::remove(entries[index].path, ec) || ec) return false;
+    rescan_user_presets();
+    return true;
+}
+
+} // namespace tavencam
