@@ -1,28 +1,19 @@
 // User preset folder: resolving the folder, listing it, and the four file operations.
-// Directory listing and file operations go through std::filesystem with error codes, so
-// that no exception leaves the module.
+// Every call to the file system goes through the platform glue (plugin/platform.h).
 #include "presets/preset_folder.h"
 
 #include "plugin/globals.h"
+#include "plugin/platform.h"
 #include "presets/preset_file.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 namespace tavencam {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-#if defined(_WIN32)
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+using platform::kSeparator;
 
 struct UserPresetEntry {
     char name[kPresetNameMax + 1]; ///< display name, terminated
@@ -56,10 +47,10 @@ bool plain_file_name(const char *name) {
     return std::strpbrk(name, "\\/:") == nullptr;
 }
 
-bool has_preset_extension(const std::string &file) {
+bool has_preset_extension(const char *file, std::size_t length) {
     const std::size_t ext = std::strlen(kPresetExtension);
-    if (file.size() < ext) return false;
-    const char *tail = file.c_str() + (file.size() - ext);
+    if (length < ext) return false;
+    const char *tail = file + (length - ext);
 #if defined(_WIN32)
     // The Windows file system ignores case, and so does its "*.txt" listing.
     for (std::size_t i = 0; i < ext; ++i)
@@ -74,6 +65,21 @@ bool in_list(int index) {
     return index >= 0 && index < entry_count;
 }
 
+/// Enters one listed file into the list; stops the listing once the list is full.
+bool add_listed_file(const char *file, bool directory, void *) {
+    if (entry_count >= kMaxUserPresets) return false;
+    const std::size_t length = std::strlen(file);
+    if (directory || length > static_cast<std::size_t>(kPresetNameMax) ||
+        !has_preset_extension(file, length))
+        return true;
+    UserPresetEntry &e = entries[entry_count];
+    if (!join_path(e.path, file, "")) return true;
+    copy_bounded(e.name, file, kPresetNameMax);
+    if (char *dot = std::strrchr(e.name, '.')) *dot = '\0';
+    ++entry_count;
+    return true;
+}
+
 } // namespace
 
 const char *preset_folder() {
@@ -84,11 +90,8 @@ const char *preset_folder() {
         host_globals.dir_info != nullptr ? host_globals.dir_info("Content") : nullptr;
     if (content != nullptr && content[0] != '\0') {
         copy_bounded(base, content, kPresetPathMax);
-    } else {
-        std::error_code ec;
-        const std::string cwd = fs::current_path(ec).string();
-        if (ec) return folder_path; // no base directory: stays unresolved
-        copy_bounded(base, cwd.c_str(), kPresetPathMax);
+    } else if (!platform::current_directory(base, sizeof base)) {
+        return folder_path; // no base directory: stays unresolved
     }
     // Without any base the folder would land in the file system's root: leave it unknown.
     if (base[0] == '\0') return folder_path;
@@ -99,8 +102,7 @@ const char *preset_folder() {
     std::snprintf(joined, sizeof joined, "%s%c%s", base, kSeparator, kPresetFolderName);
     copy_bounded(folder_path, joined, kPresetPathMax);
 
-    std::error_code ec;
-    fs::create_directory(folder_path, ec); // an existing folder is fine
+    platform::make_directory(folder_path); // an existing folder is fine
     return folder_path;
 }
 
@@ -108,22 +110,7 @@ void rescan_user_presets() {
     preset_folder();
     entry_count = 0;
     if (folder_path[0] == '\0') return;
-
-    std::error_code ec;
-    fs::directory_iterator it(folder_path, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (entry_count >= kMaxUserPresets) break;
-        std::error_code type_ec;
-        if (it->is_directory(type_ec)) continue;
-        const std::string file = it->path().filename().string();
-        if (file.size() > static_cast<std::size_t>(kPresetNameMax) || !has_preset_extension(file))
-            continue;
-        UserPresetEntry &e = entries[entry_count];
-        if (!join_path(e.path, file.c_str(), "")) continue;
-        copy_bounded(e.name, file.c_str(), kPresetNameMax);
-        if (char *dot = std::strrchr(e.name, '.')) *dot = '\0';
-        ++entry_count;
-    }
+    platform::list_directory(folder_path, add_listed_file, nullptr);
 }
 
 int user_preset_count() {
@@ -148,18 +135,14 @@ bool save_user_preset(const MotionInstance &inst, const char *name) {
     if (f == nullptr) return false;
     const bool written = write_preset_lines(f, inst);
     const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (written && closed) fs::rename(temp, path, ec);
-    if (!written || !closed || ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    if (written && closed && platform::rename_file(temp, path)) return true;
+    platform::remove_file(temp);
+    return false;
 }
 
 void load_user_preset(MotionInstance &inst, int index) {
     if (!in_list(index)) return;
-    std::FILE *f = std::fopen(entries[index].path, "r");
+    std::FILE *f = platform::open_for_reading(entries[index].path);
     if (f == nullptr) return;
     apply_preset_stream(inst, f);
     std::fclose(f);
@@ -169,19 +152,15 @@ bool rename_user_preset(int index, const char *new_name) {
     if (!in_list(index) || !plain_file_name(new_name)) return false;
     char path[kPresetPathMax + 1];
     if (!join_path(path, new_name, kPresetExtension)) return false;
-    std::error_code ec;
-    const bool taken = fs::exists(fs::symlink_status(path, ec));
-    if (taken || (ec && ec != std::errc::no_such_file_or_directory)) return false;
-    fs::rename(entries[index].path, path, ec);
-    if (ec) return false;
+    if (!platform::path_is_free(path) || !platform::rename_file(entries[index].path, path))
+        return false;
     rescan_user_presets();
     return true;
 }
 
 bool delete_user_preset(int index) {
     if (!in_list(index)) return false;
-    std::error_code ec;
-    if (!fs::remove(entries[index].path, ec) || ec) return false;
+    if (!platform::remove_file(entries[index].path)) return false;
     rescan_user_presets();
     return true;
 }
