@@ -6,6 +6,8 @@
 #include "plugin/platform.h"
 #include "presets/preset_file.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +65,39 @@ bool has_preset_extension(const char *file, std::size_t length) {
 
 bool in_list(int index) {
     return index >= 0 && index < entry_count;
+}
+
+// Saves of this process so far: one part of each temporary file's tag.
+std::uint64_t saves_started = 0;
+
+/// Eight hex digits that differ between the saves of this process and, almost surely,
+/// between those of processes saving into the same folder at the same time.
+unsigned long next_temp_tag() {
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t x = (static_cast<std::uint64_t>(platform::process_id()) << 32) ^
+                      (++saves_started * 0x9E3779B97F4A7C15ull) ^ ticks;
+    // The finaliser of splitmix64 spreads every input bit over the tag.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<unsigned long>(x & 0xFFFFFFFFull);
+}
+
+/// Creates Save's temporary file "<path>.<tag>.tmp" beside the preset file, under a name
+/// nothing in the folder has: exclusively and without following links, so that a file
+/// or link planted in the folder is never written through. Leaves its path in `temp`
+/// (kPresetPathMax + 1 bytes). Null when no such file could be created.
+std::FILE *create_temp_beside(const char *path, char *temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int n =
+            std::snprintf(temp, kPresetPathMax + 1, "%s.%08lx.tmp", path, next_temp_tag());
+        if (n < 0 || n > kPresetPathMax) return nullptr;
+        if (std::FILE *f = platform::create_new_file(temp)) return f;
+        // Only a name already taken is worth another try; any other refusal would repeat.
+        if (platform::path_is_free(temp)) return nullptr;
+    }
+    return nullptr;
 }
 
 /// Enters one listed file into the list; stops the listing once the list is full.
@@ -127,11 +162,12 @@ bool save_user_preset(const MotionInstance &inst, const char *name) {
     char path[kPresetPathMax + 1];
     char temp[kPresetPathMax + 1];
     if (!join_path(path, name, kPresetExtension)) return false;
-    if (std::snprintf(temp, sizeof temp, "%s.tmp", path) > kPresetPathMax) return false;
 
     // Written beside the file and renamed over it once complete, so that a failed write
-    // never leaves a cut preset behind.
-    std::FILE *f = std::fopen(temp, "w");
+    // never leaves a cut preset behind and the file is always one save's whole output.
+    // The rename replaces whatever has the preset's name, a link included, and never
+    // writes through it.
+    std::FILE *f = create_temp_beside(path, temp);
     if (f == nullptr) return false;
     const bool written = write_preset_lines(f, inst);
     const bool closed = std::fclose(f) == 0;

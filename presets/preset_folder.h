@@ -38,9 +38,11 @@ int user_preset_count();
 const char *user_preset_name(int index);
 
 /// Writes the instance's fields (as they are: the caller pulls the channels first) to
-/// "<folder>/<name>.txt", replacing a file of that name. False when the folder is
-/// unknown, the name is empty or holds "\", "/" or ":", or the file cannot be written
-/// completely (an existing file then keeps its old content).
+/// "<folder>/<name>.txt", replacing a file or link of that name. The lines go first into
+/// a temporary file beside it, created exclusively under a fresh name without following
+/// links, which is then renamed over it. False when the folder is unknown, the name is
+/// empty or holds "\", "/" or ":", or the file cannot be written completely (an existing
+/// file then keeps its old content and no temporary file is left).
 bool save_user_preset(const MotionInstance &inst, const char *name);
 /// Applies the entry's file to the instance's fields. Nothing changes when the index is
 /// outside the list or the file cannot be opened.

@@ -1,6 +1,8 @@
 // User preset folder: where it is, what the list holds, and the four file operations.
 #include "preset_fixture.h"
 
+#include <set>
+
 namespace tavencam::testing {
 namespace {
 
@@ -44,6 +46,51 @@ TEST_F(PresetFolder, SaveReplacesTheFileAndLoadAppliesIt) {
     load_user_preset(other, index_of("Mine"));
     EXPECT_EQ(other.shake_seed, -12);
     EXPECT_EQ(other.phys_pos_curve.points[1].x, 5.12345679);
+}
+
+// Save stages its file under a fresh name, created exclusively, and renames it over the
+// preset: whatever is planted in the folder, no file outside it is written.
+TEST_F(PresetFolder, SaveNeverWritesThroughWhatIsPlantedInTheFolder) {
+    struct Case {
+        const char *what;
+        const char *planted; // file name in the folder
+        bool link;           // a link to the file outside, else a file of its own
+    };
+    const Case cases[] = {
+        {"a link under the fixed temporary name of old", "Shot.txt.tmp", true},
+        {"a file under the fixed temporary name of old", "Shot.txt.tmp", false},
+        {"a link under the preset's own name", "Shot.txt", true},
+    };
+    const fs::path outside = fs::path(content_dir()) / "outside.txt";
+    MotionInstance &inst = make_instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+        std::ofstream(outside, std::ios::binary) << "keep me\n";
+        const fs::path planted = fs::path(folder) / c.planted;
+        if (c.link) {
+            std::error_code ec;
+            fs::create_symlink(outside, planted, ec);
+            if (ec) GTEST_SKIP() << "links cannot be made here";
+        } else {
+            std::ofstream(planted, std::ios::binary) << "planted\n";
+        }
+
+        ASSERT_TRUE(save_user_preset(inst, "Shot"));
+        EXPECT_EQ(read_file(outside), "keep me\n");
+        const fs::path saved = fs::path(folder) / "Shot.txt";
+        EXPECT_FALSE(fs::is_symlink(saved));
+        EXPECT_EQ(read_file(saved).rfind("global_enable 1\n", 0), 0u);
+        std::set<std::string> left;
+        for (const auto &e : fs::directory_iterator(folder))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"Shot.txt", c.planted})) << "no staged file left";
+        if (!c.link) {
+            EXPECT_EQ(read_file(planted), "planted\n");
+        }
+        rescan_user_presets();
+        EXPECT_EQ(user_preset_count(), 1);
+    }
 }
 
 TEST_F(PresetFolder, NamesThatAreNotPlainFileNamesAreRefused) {
