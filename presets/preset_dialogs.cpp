@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace tavencam {
 
@@ -29,6 +30,9 @@ bool preset_selected_or_said(const MotionInstance *inst) {
     return false;
 }
 
+/// Room for a name of kPresetPathMax characters with every one of them escaped.
+constexpr int kEscapedNameSize = 4 * kPresetPathMax + 1;
+
 /// Copies a prompt's answer, which lives only until the next message call, into `name`
 /// (kPresetPathMax + 1 bytes). False when it does not fit: a cut name would be another.
 bool keep_answer(char *name, const char *answer) {
@@ -36,7 +40,53 @@ bool keep_answer(char *name, const char *answer) {
     return n >= 0 && n <= kPresetPathMax;
 }
 
+/// The second line of a Save or Rename refused for its name, formatted into `out`; null
+/// when the name passes the rules (a failure then lies with the file system).
+const char *name_refusal(PresetNameProblem problem, char *out, std::size_t size) {
+    switch (problem) {
+    case PresetNameProblem::None:
+    case PresetNameProblem::Empty:
+        return nullptr;
+    case PresetNameProblem::NotPlain:
+        return preset_text::kNameNotPlain;
+    case PresetNameProblem::Control:
+        return preset_text::kNameControl;
+    case PresetNameProblem::TooLong:
+        std::snprintf(out, size, preset_text::kNameTooLongFormat, preset_name_length_max());
+        return out;
+    }
+    return nullptr;
+}
+
+/// Checks a prompt's answer as Save and Rename both do: on success it is kept in `name`
+/// (kPresetPathMax + 1 bytes) and null is returned, else the reason to show.
+const char *refuse_answer(const char *answer, char *name, char *reason, std::size_t size) {
+    preset_folder(); // the length rule counts the folder's path
+    if (!keep_answer(name, answer)) return name_refusal(PresetNameProblem::TooLong, reason, size);
+    return name_refusal(check_preset_name(name), reason, size);
+}
+
 } // namespace
+
+void escape_for_message(const char *text, char *out, std::size_t size) {
+    if (size == 0) return;
+    std::size_t n = 0;
+    for (const auto *c = reinterpret_cast<const unsigned char *>(text); *c != 0; ++c) {
+        char piece[8] = {static_cast<char>(*c), '\0'};
+        if (c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F) {
+            std::snprintf(piece, sizeof piece, "\\u00%02x", *++c);
+        } else if (*c < 0x20 || *c == 0x7F) {
+            std::snprintf(piece, sizeof piece, "\\x%02x", *c);
+        } else if (*c == '\\') {
+            std::snprintf(piece, sizeof piece, "\\\\");
+        }
+        const std::size_t len = std::strlen(piece);
+        if (n + len >= size) break; // cut before the piece that does not fit
+        std::memcpy(out + n, piece, len);
+        n += len;
+    }
+    out[n] = '\0';
+}
 
 bool user_preset_save_clicked(MotionInstance *inst) {
     if (!message_service_ready(inst)) return false;
@@ -45,9 +95,16 @@ bool user_preset_save_clicked(MotionInstance *inst) {
     const char *answer = msg->askText("Save Preset", "Preset name:", "MyPreset");
     if (answer == nullptr || answer[0] == '\0') return false;
     char name[kPresetPathMax + 1];
-    if (keep_answer(name, answer) && save_user_preset(*inst, name)) {
+    char reason[128];
+    if (const char *refused = refuse_answer(answer, name, reason, sizeof reason)) {
+        msg->info(preset_text::kSaveFailed, refused);
+        return false;
+    }
+    if (save_user_preset(*inst, name)) {
         rescan_user_presets();
-        msg->info(preset_text::kSaved, name);
+        char shown[kEscapedNameSize];
+        escape_for_message(name, shown, sizeof shown);
+        msg->info(preset_text::kSaved, shown);
     } else {
         msg->info(preset_text::kSaveFailed, nullptr);
     }
@@ -67,12 +124,17 @@ bool user_preset_load_clicked(MotionInstance *inst) {
 bool user_preset_rename_clicked(MotionInstance *inst) {
     if (!preset_selected_or_said(inst)) return false;
     LWMessageFuncs *msg = host_globals.messages;
-    char current[kPresetNameMax + 1];
-    std::snprintf(current, sizeof current, "%s", user_preset_name(inst->user_preset_index));
+    char current[kEscapedNameSize];
+    escape_for_message(user_preset_name(inst->user_preset_index), current, sizeof current);
     const char *answer = msg->askText("Rename Preset", "New name:", current);
     if (answer == nullptr || answer[0] == '\0') return false;
     char name[kPresetPathMax + 1];
-    if (!keep_answer(name, answer) || !rename_user_preset(inst->user_preset_index, name)) {
+    char reason[128];
+    if (const char *refused = refuse_answer(answer, name, reason, sizeof reason)) {
+        msg->info(preset_text::kRenameFailed, refused);
+        return false;
+    }
+    if (!rename_user_preset(inst->user_preset_index, name)) {
         msg->info(preset_text::kRenameFailed, nullptr);
         return false;
     }
@@ -83,9 +145,12 @@ bool user_preset_rename_clicked(MotionInstance *inst) {
 bool user_preset_delete_clicked(MotionInstance *inst) {
     if (!preset_selected_or_said(inst)) return false;
     LWMessageFuncs *msg = host_globals.messages;
+    // The question holds at most 299 characters: the name is cut to what fits around it.
+    constexpr const char *kQuestion = "Delete preset \"%s\"?";
+    char shown[300 - (std::char_traits<char>::length(kQuestion) - 2)];
+    escape_for_message(user_preset_name(inst->user_preset_index), shown, sizeof shown);
     char question[300];
-    std::snprintf(question, sizeof question, "Delete preset \"%s\"?",
-                  user_preset_name(inst->user_preset_index));
+    std::snprintf(question, sizeof question, kQuestion, shown);
     if (msg->yesNo("Delete Preset", question, nullptr) == 0) return false;
     if (!delete_user_preset(inst->user_preset_index)) {
         msg->info(preset_text::kDeleteFailed, nullptr);

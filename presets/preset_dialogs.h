@@ -10,6 +10,8 @@
 
 #include "plugin/instance.h"
 
+#include <cstddef>
+
 namespace tavencam {
 
 /// Texts the buttons show.
@@ -19,7 +21,18 @@ inline constexpr const char *kSaveFailed = "Failed to save preset.";
 inline constexpr const char *kNoneSelected = "No preset selected.";
 inline constexpr const char *kRenameFailed = "Failed to rename preset.";
 inline constexpr const char *kDeleteFailed = "Failed to delete preset.";
+/// Second lines of a refused Save or Rename, saying why the name was refused.
+inline constexpr const char *kNameNotPlain = "A preset name cannot hold \\, / or :.";
+inline constexpr const char *kNameControl = "A preset name cannot hold control characters.";
+inline constexpr const char *kNameTooLongFormat = "A preset name can have at most %d characters.";
 } // namespace preset_text
+
+/// Writes `text` into `out` (`size` bytes, always terminated) as a message shows a name:
+/// a control character (below 0x20, 0x7F, or U+0080..U+009F in UTF-8) becomes "\xNN" or
+/// "\u00NN" and a backslash "\\", so that a name read from the folder can neither act on
+/// what displays it nor pass for another. A text that does not fit is cut before the
+/// first character or escape that would not.
+void escape_for_message(const char *text, char *out, std::size_t size);
 
 /// Button logic on the panel's instance; each returns whether the panel is to be
 /// refreshed. Nothing happens for a null instance, nor (except "Load") without the

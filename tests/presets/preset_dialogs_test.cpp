@@ -44,7 +44,7 @@ TEST_F(PresetDialogs, SaveButtonPullsPromptsAndReports) {
     EXPECT_EQ(shown()[1].line1, "Preset saved.");
     EXPECT_EQ(shown()[1].line2, "Keyed");
     EXPECT_EQ(shown()[3].line1, "Failed to save preset.");
-    EXPECT_EQ(shown()[3].line2, "");
+    EXPECT_EQ(shown()[3].line2, "A preset name cannot hold \\, / or :.");
     EXPECT_EQ(shown()[4].kind, host::MessageKind::AskText); // cancelled: nothing more
     EXPECT_EQ(user_preset_count(), 1);
     EXPECT_NE(read_file(fs::path(folder) / "Keyed.txt").find("shake_amount 1.500000\n"),
@@ -127,6 +127,92 @@ TEST_F(PresetDialogs, ButtonsWithoutInstanceOrMessagesDoNothing) {
     // Without the panel toolkit the click functions return at once.
     save_preset_click(nullptr, kCtlSavePreset);
     delete_preset_click(nullptr, kCtlDeletePreset);
+}
+
+// Save and Rename refuse the same names with the same reason as second line.
+TEST_F(PresetDialogs, SaveAndRenameRefuseANameWithTheSameReason) {
+    const int longest = preset_name_length_max();
+    const std::string too_long =
+        "A preset name can have at most " + std::to_string(longest) + " characters.";
+    struct Case {
+        std::string answer;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bad\\name", "A preset name cannot hold \\, / or :."},
+        {"drive:name", "A preset name cannot hold \\, / or :."},
+        {"tab\tname", "A preset name cannot hold control characters."},
+        {"\x1b[2Jclear", "A preset name cannot hold control characters."},
+        {"c1\xc2\x9b", "A preset name cannot hold control characters."},
+        {std::string(longest + 1, 'n'), too_long},
+        {std::string(2000, 'n'), too_long},
+    };
+    MotionInstance &inst = make_instance();
+    write_preset("Selected", "");
+    rescan_user_presets();
+    inst.user_preset_index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.substr(0, 20));
+        host.messages().clear_shown();
+        host.messages().answer_text(c.answer);
+        EXPECT_FALSE(user_preset_save_clicked(&inst));
+        host.messages().answer_text(c.answer);
+        EXPECT_FALSE(user_preset_rename_clicked(&inst));
+        ASSERT_EQ(shown().size(), 4u);
+        EXPECT_EQ(shown()[1].line1, "Failed to save preset.");
+        EXPECT_EQ(shown()[1].line2, c.reason);
+        EXPECT_EQ(shown()[3].line1, "Failed to rename preset.");
+        EXPECT_EQ(shown()[3].line2, c.reason);
+    }
+    rescan_user_presets();
+    EXPECT_EQ(user_preset_count(), 1);
+    EXPECT_STREQ(user_preset_name(0), "Selected");
+}
+
+TEST_F(PresetDialogs, NamesInMessagesHaveTheirControlCharactersEscaped) {
+    struct Case {
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Walk Fast", "Walk Fast"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"}, // other UTF-8 stays as it is
+        {"a\\b", "a\\\\b"},             // so that an escape cannot be faked
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"line\nbreak\x7f", "line\\x0abreak\\x7f"},
+        {"c1\xc2\x9b", "c1\\u009b"},
+    };
+    for (const Case &c : cases) {
+        char out[64];
+        escape_for_message(c.text, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.shown;
+    }
+    // Cut before an escape that does not fit, never inside one.
+    char small[6];
+    escape_for_message("ab\x01"
+                       "cd",
+                       small, sizeof small);
+    EXPECT_STREQ(small, "ab");
+}
+
+// A file planted in the folder may carry any name; the questions show it escaped.
+TEST_F(PresetDialogs, DeleteAndRenameShowAListedNameEscaped) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows file names cannot hold control characters";
+#else
+    MotionInstance &inst = make_instance();
+    write_preset("evil\x1b[2J", "");
+    rescan_user_presets();
+    ASSERT_EQ(user_preset_count(), 1);
+    inst.user_preset_index = 0;
+    host.messages().answer_cancel_text();
+    EXPECT_FALSE(user_preset_rename_clicked(&inst));
+    host.messages().answer_no();
+    EXPECT_FALSE(user_preset_delete_clicked(&inst));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].line2, "evil\\x1b[2J");
+    EXPECT_EQ(shown()[1].line1, "Delete preset \"evil\\x1b[2J\"?");
+#endif
 }
 
 } // namespace
