@@ -4,6 +4,7 @@
 #include "plugin/channels.h"
 #include "plugin/globals.h"
 #include "presets/preset_folder.h"
+#include "presets/preset_names.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,8 @@ const char *name_refusal(PresetNameProblem problem, char *out, std::size_t size)
     case PresetNameProblem::Control:
         return preset_text::kNameControl;
     case PresetNameProblem::TooLong:
-        std::snprintf(out, size, preset_text::kNameTooLongFormat, preset_name_length_max());
+        std::snprintf(out, size, preset_text::kNameTooLongFormat,
+                      preset_name_length_max(std::strlen(preset_folder())));
         return out;
     }
     return nullptr;
@@ -61,32 +63,11 @@ const char *name_refusal(PresetNameProblem problem, char *out, std::size_t size)
 /// Checks a prompt's answer as Save and Rename both do: on success it is kept in `name`
 /// (kPresetPathMax + 1 bytes) and null is returned, else the reason to show.
 const char *refuse_answer(const char *answer, char *name, char *reason, std::size_t size) {
-    preset_folder(); // the length rule counts the folder's path
     if (!keep_answer(name, answer)) return name_refusal(PresetNameProblem::TooLong, reason, size);
-    return name_refusal(check_preset_name(name), reason, size);
+    return name_refusal(check_preset_name(name, std::strlen(preset_folder())), reason, size);
 }
 
 } // namespace
-
-void escape_for_message(const char *text, char *out, std::size_t size) {
-    if (size == 0) return;
-    std::size_t n = 0;
-    for (const auto *c = reinterpret_cast<const unsigned char *>(text); *c != 0; ++c) {
-        char piece[8] = {static_cast<char>(*c), '\0'};
-        if (c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F) {
-            std::snprintf(piece, sizeof piece, "\\u00%02x", *++c);
-        } else if (*c < 0x20 || *c == 0x7F) {
-            std::snprintf(piece, sizeof piece, "\\x%02x", *c);
-        } else if (*c == '\\') {
-            std::snprintf(piece, sizeof piece, "\\\\");
-        }
-        const std::size_t len = std::strlen(piece);
-        if (n + len >= size) break; // cut before the piece that does not fit
-        std::memcpy(out + n, piece, len);
-        n += len;
-    }
-    out[n] = '\0';
-}
 
 bool user_preset_save_clicked(MotionInstance *inst) {
     if (!message_service_ready(inst)) return false;

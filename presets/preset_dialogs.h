@@ -4,13 +4,13 @@
 /// The panel's buttons (panel/panel_buttons.h) find the instance their panel shows and
 /// call the four `*_clicked` functions with it; these talk to the user through "Info
 /// Messages 3", run the operations of presets/preset_folder.h on the selected entry and
-/// say whether the panel is to be refreshed.
+/// say whether the panel is to be refreshed. A name is checked by the rule of
+/// presets/preset_names.h before either Save or Rename runs, and every name a message
+/// shows is escaped there.
 #ifndef TAVENCAM_PRESETS_PRESET_DIALOGS_H
 #define TAVENCAM_PRESETS_PRESET_DIALOGS_H
 
 #include "plugin/instance.h"
-
-#include <cstddef>
 
 namespace tavencam {
 
@@ -26,13 +26,6 @@ inline constexpr const char *kNameNotPlain = "A preset name cannot hold \\, / or
 inline constexpr const char *kNameControl = "A preset name cannot hold control characters.";
 inline constexpr const char *kNameTooLongFormat = "A preset name can have at most %d characters.";
 } // namespace preset_text
-
-/// Writes `text` into `out` (`size` bytes, always terminated) as a message shows a name:
-/// a control character (below 0x20, 0x7F, or U+0080..U+009F in UTF-8) becomes "\xNN" or
-/// "\u00NN" and a backslash "\\", so that a name read from the folder can neither act on
-/// what displays it nor pass for another. A text that does not fit is cut before the
-/// first character or escape that would not.
-void escape_for_message(const char *text, char *out, std::size_t size);
 
 /// Button logic on the panel's instance; each returns whether the panel is to be
 /// refreshed. Nothing happens for a null instance, nor (except "Load") without the

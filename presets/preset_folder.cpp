@@ -5,12 +5,12 @@
 #include "plugin/globals.h"
 #include "plugin/platform.h"
 #include "presets/preset_file.h"
+#include "presets/preset_names.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace tavencam {
 
@@ -42,16 +42,6 @@ bool join_path(char *out, const char *file, const char *suffix) {
     const int n =
         std::snprintf(out, kPresetPathMax + 1, "%s%c%s%s", folder_path, kSeparator, file, suffix);
     return n >= 0 && n <= kPresetPathMax;
-}
-
-/// Longest file name the file systems take, in characters.
-constexpr int kFileNameMax = 255;
-/// What Save's temporary file name adds after "<name>.txt": "." 8 hex digits ".tmp".
-constexpr int kTempTagLength = 13;
-
-/// True for a control character at `c`: C0, DEL, or a C1 control in its UTF-8 form.
-bool control_at(const unsigned char *c) {
-    return *c < 0x20 || *c == 0x7F || (c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F);
 }
 
 bool has_preset_extension(const char *file, std::size_t length) {
@@ -89,7 +79,8 @@ unsigned long next_temp_tag() {
     return static_cast<unsigned long>(x & 0xFFFFFFFFull);
 }
 
-/// Creates Save's temporary file "<path>.<tag>.tmp" beside the preset file, under a name
+/// Creates Save's temporary file "<path>.<tag>.tmp" (kPresetTempTagLength characters
+/// after the preset's path) beside the preset file, under a name
 /// nothing in the folder has: exclusively and without following links, so that a file
 /// or link planted in the folder is never written through. Leaves its path in `temp`
 /// (kPresetPathMax + 1 bytes). Null when no such file could be created.
@@ -103,6 +94,11 @@ std::FILE *create_temp_beside(const char *path, char *temp) {
         if (platform::path_is_free(temp)) return nullptr;
     }
     return nullptr;
+}
+
+/// A name Save and Rename may use in this folder.
+bool acceptable_name(const char *name) {
+    return check_preset_name(name, std::strlen(folder_path)) == PresetNameProblem::None;
 }
 
 /// Enters one listed file into the list; stops the listing once the list is full.
@@ -121,24 +117,6 @@ bool add_listed_file(const char *file, bool directory, void *) {
 }
 
 } // namespace
-
-int preset_name_length_max() {
-    constexpr int kExtension = static_cast<int>(std::char_traits<char>::length(kPresetExtension));
-    const int by_file = kFileNameMax - kExtension - kTempTagLength;
-    const int by_path = kPresetPathMax - static_cast<int>(std::strlen(folder_path)) - 1 -
-                        kExtension - kTempTagLength;
-    return by_path < by_file ? by_path : by_file;
-}
-
-PresetNameProblem check_preset_name(const char *name) {
-    if (name == nullptr || name[0] == '\0') return PresetNameProblem::Empty;
-    if (std::strpbrk(name, "\\/:") != nullptr) return PresetNameProblem::NotPlain;
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c != 0; ++c)
-        if (control_at(c)) return PresetNameProblem::Control;
-    if (std::strlen(name) > static_cast<std::size_t>(preset_name_length_max()))
-        return PresetNameProblem::TooLong;
-    return PresetNameProblem::None;
-}
 
 const char *preset_folder() {
     if (folder_path[0] != '\0') return folder_path;
@@ -181,7 +159,7 @@ const char *user_preset_name(int index) {
 
 bool save_user_preset(const MotionInstance &inst, const char *name) {
     preset_folder();
-    if (folder_path[0] == '\0' || check_preset_name(name) != PresetNameProblem::None) return false;
+    if (folder_path[0] == '\0' || !acceptable_name(name)) return false;
     char path[kPresetPathMax + 1];
     char temp[kPresetPathMax + 1];
     if (!join_path(path, name, kPresetExtension)) return false;
@@ -208,7 +186,7 @@ void load_user_preset(MotionInstance &inst, int index) {
 }
 
 bool rename_user_preset(int index, const char *new_name) {
-    if (!in_list(index) || check_preset_name(new_name) != PresetNameProblem::None) return false;
+    if (!in_list(index) || !acceptable_name(new_name)) return false;
     char path[kPresetPathMax + 1];
     if (!join_path(path, new_name, kPresetExtension)) return false;
     if (!platform::path_is_free(path) || !platform::rename_file(entries[index].path, path))

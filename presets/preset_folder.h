@@ -25,23 +25,6 @@ constexpr int kMaxUserPresets = 128;
 constexpr const char *kPresetFolderName = "TavencamPresets";
 constexpr const char *kPresetExtension = ".txt";
 
-/// Why a name cannot name a preset. Save and Rename apply the same rules.
-enum class PresetNameProblem {
-    None,     ///< the name can be used
-    Empty,    ///< missing or empty
-    NotPlain, ///< holds "\", "/" or ":", which would reach into another folder or drive
-    Control,  ///< holds a control character (below 0x20, 0x7F, or U+0080..U+009F)
-    TooLong,  ///< longer than `preset_name_length_max()`
-};
-
-/// Checks a name against the rules Save and Rename share.
-PresetNameProblem check_preset_name(const char *name);
-
-/// Longest name Save and Rename accept, in characters (bytes): the temporary file Save
-/// writes, "<name>.txt.<8 hex digits>.tmp", must fit the file system's 255-character file
-/// names and, after the folder, the 1023-character path.
-int preset_name_length_max();
-
 /// The preset folder, resolved and created on first use. Empty when no base directory
 /// could be found (then it is tried again at the next call).
 const char *preset_folder();
@@ -58,8 +41,8 @@ const char *user_preset_name(int index);
 /// "<folder>/<name>.txt", replacing a file or link of that name. The lines go first into
 /// a temporary file beside it, created exclusively under a fresh name without following
 /// links, which is then renamed over it. False when the folder is unknown, the name is
-/// refused by `check_preset_name`, or the file cannot be written completely (an existing
-/// file then keeps its old content and no temporary file is left).
+/// refused by `check_preset_name` (presets/preset_names.h), or the file cannot be written
+/// completely (an existing file then keeps its old content and no temporary file is left).
 bool save_user_preset(const MotionInstance &inst, const char *name);
 /// Applies the entry's file to the instance's fields. Nothing changes when the index is
 /// outside the list or the file cannot be opened.

@@ -4,6 +4,7 @@
 #include "panel/panel_tables.h"
 #include "preset_fixture.h"
 #include "presets/preset_dialogs.h"
+#include "presets/preset_names.h"
 
 namespace tavencam::testing {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(PresetDialogs, ButtonsWithoutInstanceOrMessagesDoNothing) {
 
 // Save and Rename refuse the same names with the same reason as second line.
 TEST_F(PresetDialogs, SaveAndRenameRefuseANameWithTheSameReason) {
-    const int longest = preset_name_length_max();
+    const int longest = preset_name_length_max(folder.size());
     const std::string too_long =
         "A preset name can have at most " + std::to_string(longest) + " characters.";
     struct Case {
@@ -167,32 +168,6 @@ TEST_F(PresetDialogs, SaveAndRenameRefuseANameWithTheSameReason) {
     rescan_user_presets();
     EXPECT_EQ(user_preset_count(), 1);
     EXPECT_STREQ(user_preset_name(0), "Selected");
-}
-
-TEST_F(PresetDialogs, NamesInMessagesHaveTheirControlCharactersEscaped) {
-    struct Case {
-        const char *text;
-        const char *shown;
-    };
-    const Case cases[] = {
-        {"Walk Fast", "Walk Fast"},
-        {"Caf\xc3\xa9", "Caf\xc3\xa9"}, // other UTF-8 stays as it is
-        {"a\\b", "a\\\\b"},             // so that an escape cannot be faked
-        {"\x1b[31mred", "\\x1b[31mred"},
-        {"line\nbreak\x7f", "line\\x0abreak\\x7f"},
-        {"c1\xc2\x9b", "c1\\u009b"},
-    };
-    for (const Case &c : cases) {
-        char out[64];
-        escape_for_message(c.text, out, sizeof out);
-        EXPECT_STREQ(out, c.shown) << c.shown;
-    }
-    // Cut before an escape that does not fit, never inside one.
-    char small[6];
-    escape_for_message("ab\x01"
-                       "cd",
-                       small, sizeof small);
-    EXPECT_STREQ(small, "ab");
 }
 
 // A file planted in the folder may carry any name; the questions show it escaped.

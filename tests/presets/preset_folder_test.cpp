@@ -1,5 +1,6 @@
 // User preset folder: where it is, what the list holds, and the four file operations.
 #include "preset_fixture.h"
+#include "presets/preset_names.h"
 
 #include <set>
 
@@ -134,12 +135,11 @@ TEST_F(PresetFolder, RenameAndDelete) {
 // The longest name either operation takes is one its temporary file can still be made for:
 // a renamed preset can always be saved again under its new name.
 TEST_F(PresetFolder, SaveAndRenameShareOneLengthRule) {
-    const int longest = preset_name_length_max();
+    const int longest = preset_name_length_max(folder.size());
     EXPECT_LE(longest + 4 + 13, 255) << "<name>.txt.<tag>.tmp fits a file name";
     MotionInstance &inst = make_instance();
     const std::string at_limit(static_cast<std::size_t>(longest), 's');
     const std::string over(static_cast<std::size_t>(longest) + 1, 'o');
-    EXPECT_EQ(check_preset_name(over.c_str()), PresetNameProblem::TooLong);
     EXPECT_FALSE(save_user_preset(inst, over.c_str()));
 
     write_preset("Short", "");
@@ -158,16 +158,17 @@ TEST_F(PresetFolder, NamesWithControlCharactersAreRefusedByBoth) {
     write_preset("Keep", "");
     rescan_user_presets();
     for (const char *name : {"tab\there", "new\nline", "\x1b[31mred", "del\x7f", "c1\xc2\x85"}) {
-        EXPECT_EQ(check_preset_name(name), PresetNameProblem::Control) << name;
         EXPECT_FALSE(save_user_preset(inst, name)) << name;
         EXPECT_FALSE(rename_user_preset(0, name)) << name;
     }
     rescan_user_presets();
     ASSERT_EQ(user_preset_count(), 1);
     // Other characters beyond ASCII, a no-break space among them, are ordinary.
-    for (const char *name : {"Caf\xc3\xa9", "no\xc2\xa0"
-                                            "break"})
-        EXPECT_EQ(check_preset_name(name), PresetNameProblem::None) << name;
+    const char *ordinary = "Caf\xc3\xa9 no\xc2\xa0"
+                           "break";
+    EXPECT_TRUE(save_user_preset(inst, ordinary));
+    rescan_user_presets();
+    EXPECT_NE(index_of(ordinary), -1);
 }
 
 } // namespace

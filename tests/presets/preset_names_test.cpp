@@ -1,0 +1,71 @@
+// User preset names: the rule Save and Rename share, and how a message shows a name.
+#include "presets/preset_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavencam {
+namespace {
+
+TEST(PresetNames, OneRuleForEveryName) {
+    // A short folder leaves the file name's 255 characters as the bound, a long one its
+    // path's 1023: the temporary file "<name>.txt.<8 hex>.tmp" must fit both.
+    EXPECT_EQ(preset_name_length_max(20), 255 - 4 - 13);
+    EXPECT_EQ(preset_name_length_max(1000), 1023 - 1000 - 1 - 4 - 13);
+    struct Case {
+        std::string name;
+        std::size_t folder_length;
+        PresetNameProblem expected;
+    };
+    const Case cases[] = {
+        {"Walk", 20, PresetNameProblem::None},
+        {"Caf\xc3\xa9 no\xc2\xa0space", 20, PresetNameProblem::None}, // UTF-8 beyond C1
+        {"", 20, PresetNameProblem::Empty},
+        {"a\\b", 20, PresetNameProblem::NotPlain},
+        {"a/b", 20, PresetNameProblem::NotPlain},
+        {"c:d", 20, PresetNameProblem::NotPlain},
+        {"tab\there", 20, PresetNameProblem::Control},
+        {"\x1b[2J", 20, PresetNameProblem::Control},
+        {"del\x7f", 20, PresetNameProblem::Control},
+        {"c1\xc2\x9b", 20, PresetNameProblem::Control},
+        {std::string(238, 'n'), 20, PresetNameProblem::None},
+        {std::string(239, 'n'), 20, PresetNameProblem::TooLong},
+        {"12345", 1000, PresetNameProblem::None},
+        {"123456", 1000, PresetNameProblem::TooLong},
+        {"a", 1023, PresetNameProblem::TooLong}, // no room left at all
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_preset_name(c.name.c_str(), c.folder_length), c.expected)
+            << c.name.substr(0, 20) << " in a folder of " << c.folder_length;
+    EXPECT_EQ(check_preset_name(nullptr, 20), PresetNameProblem::Empty);
+}
+
+TEST(PresetNames, NamesInMessagesHaveTheirControlCharactersEscaped) {
+    struct Case {
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Walk Fast", "Walk Fast"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"}, // other UTF-8 stays as it is
+        {"a\\b", "a\\\\b"},             // so that an escape cannot be faked
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"line\nbreak\x7f", "line\\x0abreak\\x7f"},
+        {"c1\xc2\x9b", "c1\\u009b"},
+    };
+    for (const Case &c : cases) {
+        char out[64];
+        escape_for_message(c.text, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.shown;
+    }
+    // Cut before an escape that does not fit, never inside one.
+    char small[6];
+    escape_for_message("ab\x01"
+                       "cd",
+                       small, sizeof small);
+    EXPECT_STREQ(small, "ab");
+}
+
+} // namespace
+} // namespace tavencam
