@@ -22,6 +22,14 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+/// Longest path the platform's file calls take, in characters: the Win32 calls that take
+/// the host's ANSI text stop at MAX_PATH (260, terminator included).
+#if defined(_WIN32)
+inline constexpr int kPathMax = 259;
+#else
+inline constexpr int kPathMax = 4095;
+#endif
+
 /// Shows a modal, always-on-top information box with no owner window.
 void show_about_box(const char *title, const char *text);
 

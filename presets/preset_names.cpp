@@ -1,6 +1,7 @@
 // User preset names: the rule Save and Rename share, and the escaping of shown names.
 #include "presets/preset_names.h"
 
+#include "plugin/platform.h"
 #include "presets/preset_folder.h"
 
 #include <cstdio>
@@ -11,9 +12,14 @@ namespace tavencam {
 
 namespace {
 
-/// True for a C1 control (U+0080..U+009F) in its UTF-8 form at `c`.
-bool c1_control_at(const unsigned char *c) {
+/// True for a C1 control (U+0080..U+009F) in its UTF-8 form at `c`. Windows passes text
+/// in its ANSI code page, where these bytes are letters.
+bool c1_control_at([[maybe_unused]] const unsigned char *c) {
+#if defined(_WIN32)
+    return false;
+#else
     return c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F;
+#endif
 }
 
 /// True for a C0 control or DEL.

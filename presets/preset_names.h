@@ -23,13 +23,14 @@ enum class PresetNameProblem {
     None,     ///< the name can be used
     Empty,    ///< missing or empty
     NotPlain, ///< holds "\", "/" or ":", which would reach into another folder or drive
-    Control,  ///< holds a control character (below 0x20, 0x7F, or U+0080..U+009F)
+    Control,  ///< holds a control character (see `escape_for_message`)
     TooLong,  ///< longer than `preset_name_length_max`
 };
 
 /// Longest name Save and Rename accept, in characters (bytes), for a preset folder whose
 /// path has `folder_length` characters: the temporary file's name must fit the file
-/// system's 255-character file names, and its path the 1023-character path.
+/// system's 255-character file names, and its path both the 1023-character preset path
+/// and what the platform's file calls take (259 characters on Windows).
 int preset_name_length_max(std::size_t folder_length);
 
 /// Checks a name against the rule Save and Rename share, for a folder path of
@@ -37,10 +38,11 @@ int preset_name_length_max(std::size_t folder_length);
 PresetNameProblem check_preset_name(const char *name, std::size_t folder_length);
 
 /// Writes `text` into `out` (`size` bytes, always terminated) as a message shows a name:
-/// a control character (below 0x20, 0x7F, or U+0080..U+009F in UTF-8) becomes "\xNN" or
-/// "\u00NN" and a backslash "\\", so that a name read from the folder can neither act on
-/// what displays it nor pass for another. A text that does not fit is cut before the
-/// first character or escape that would not.
+/// a control character becomes "\xNN" (below 0x20 and 0x7F) or "\u00NN" (U+0080..U+009F,
+/// written in UTF-8 where text is UTF-8, so not on Windows, whose ANSI code pages use
+/// those bytes for letters), and a backslash "\\", so that a name read from the folder can
+/// neither act on what displays it nor pass for another. A text that does not fit is cut
+/// before the first character or escape that would not.
 void escape_for_message(const char *text, char *out, std::size_t size);
 
 } // namespace tavencam

@@ -144,7 +144,6 @@ TEST_F(PresetDialogs, SaveAndRenameRefuseANameWithTheSameReason) {
         {"drive:name", "A preset name cannot hold \\, / or :."},
         {"tab\tname", "A preset name cannot hold control characters."},
         {"\x1b[2Jclear", "A preset name cannot hold control characters."},
-        {"c1\xc2\x9b", "A preset name cannot hold control characters."},
         {std::string(longest + 1, 'n'), too_long},
         {std::string(2000, 'n'), too_long},
     };

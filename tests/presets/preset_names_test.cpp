@@ -1,18 +1,23 @@
 // User preset names: the rule Save and Rename share, and how a message shows a name.
+#include "plugin/platform.h"
+#include "presets/preset_folder.h"
 #include "presets/preset_names.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tavencam {
 namespace {
 
 TEST(PresetNames, OneRuleForEveryName) {
-    // A short folder leaves the file name's 255 characters as the bound, a long one its
-    // path's 1023: the temporary file "<name>.txt.<8 hex>.tmp" must fit both.
+    // A short folder leaves the file name's 255 characters as the bound, a long one the
+    // path's: the temporary file "<name>.txt.<8 hex>.tmp" must fit both.
+    const std::size_t path_max = std::min(kPresetPathMax, platform::kPathMax);
+    const std::size_t long_folder = path_max - 23; // leaves 5 characters for a name
     EXPECT_EQ(preset_name_length_max(20), 255 - 4 - 13);
-    EXPECT_EQ(preset_name_length_max(1000), 1023 - 1000 - 1 - 4 - 13);
+    EXPECT_EQ(preset_name_length_max(long_folder), 5);
     struct Case {
         std::string name;
         std::size_t folder_length;
@@ -28,12 +33,14 @@ TEST(PresetNames, OneRuleForEveryName) {
         {"tab\there", 20, PresetNameProblem::Control},
         {"\x1b[2J", 20, PresetNameProblem::Control},
         {"del\x7f", 20, PresetNameProblem::Control},
+#if !defined(_WIN32)
         {"c1\xc2\x9b", 20, PresetNameProblem::Control},
+#endif
         {std::string(238, 'n'), 20, PresetNameProblem::None},
         {std::string(239, 'n'), 20, PresetNameProblem::TooLong},
-        {"12345", 1000, PresetNameProblem::None},
-        {"123456", 1000, PresetNameProblem::TooLong},
-        {"a", 1023, PresetNameProblem::TooLong}, // no room left at all
+        {"12345", long_folder, PresetNameProblem::None},
+        {"123456", long_folder, PresetNameProblem::TooLong},
+        {"a", path_max, PresetNameProblem::TooLong}, // no room left at all
     };
     for (const Case &c : cases)
         EXPECT_EQ(check_preset_name(c.name.c_str(), c.folder_length), c.expected)
@@ -52,7 +59,9 @@ TEST(PresetNames, NamesInMessagesHaveTheirControlCharactersEscaped) {
         {"a\\b", "a\\\\b"},             // so that an escape cannot be faked
         {"\x1b[31mred", "\\x1b[31mred"},
         {"line\nbreak\x7f", "line\\x0abreak\\x7f"},
+#if !defined(_WIN32)
         {"c1\xc2\x9b", "c1\\u009b"},
+#endif
     };
     for (const Case &c : cases) {
         char out[64];
