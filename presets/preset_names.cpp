@@ -32,8 +32,10 @@ bool c0_control(unsigned char c) {
 int preset_name_length_max(std::size_t folder_length) {
     constexpr int kExtension = static_cast<int>(std::char_traits<char>::length(kPresetExtension));
     const int by_file = kFileNameMax - kExtension - kPresetTempTagLength;
+    constexpr int kPathMax =
+        kPresetPathMax < platform::kPathMax ? kPresetPathMax : platform::kPathMax;
     const int by_path =
-        kPresetPathMax - static_cast<int>(folder_length) - 1 - kExtension - kPresetTempTagLength;
+        kPathMax - static_cast<int>(folder_length) - 1 - kExtension - kPresetTempTagLength;
     return by_path < by_file ? by_path : by_file;
 }
 
