@@ -15,8 +15,9 @@ TEST(PresetNames, OneRuleForEveryName) {
     // A short folder leaves the file name's 255 characters as the bound, a long one the
     // path's: the temporary file "<name>.txt.<8 hex>.tmp" must fit both.
     const std::size_t path_max = std::min(kPresetPathMax, platform::kPathMax);
+    const std::size_t short_folder = 3;            // as short as "C:\\"
     const std::size_t long_folder = path_max - 23; // leaves 5 characters for a name
-    EXPECT_EQ(preset_name_length_max(20), 255 - 4 - 13);
+    EXPECT_EQ(preset_name_length_max(short_folder), 255 - 4 - 13);
     EXPECT_EQ(preset_name_length_max(long_folder), 5);
     struct Case {
         std::string name;
@@ -24,20 +25,20 @@ TEST(PresetNames, OneRuleForEveryName) {
         PresetNameProblem expected;
     };
     const Case cases[] = {
-        {"Walk", 20, PresetNameProblem::None},
-        {"Caf\xc3\xa9 no\xc2\xa0space", 20, PresetNameProblem::None}, // UTF-8 beyond C1
-        {"", 20, PresetNameProblem::Empty},
-        {"a\\b", 20, PresetNameProblem::NotPlain},
-        {"a/b", 20, PresetNameProblem::NotPlain},
-        {"c:d", 20, PresetNameProblem::NotPlain},
-        {"tab\there", 20, PresetNameProblem::Control},
-        {"\x1b[2J", 20, PresetNameProblem::Control},
-        {"del\x7f", 20, PresetNameProblem::Control},
+        {"Walk", short_folder, PresetNameProblem::None},
+        {"Caf\xc3\xa9 no\xc2\xa0space", short_folder, PresetNameProblem::None}, // UTF-8 beyond C1
+        {"", short_folder, PresetNameProblem::Empty},
+        {"a\\b", short_folder, PresetNameProblem::NotPlain},
+        {"a/b", short_folder, PresetNameProblem::NotPlain},
+        {"c:d", short_folder, PresetNameProblem::NotPlain},
+        {"tab\there", short_folder, PresetNameProblem::Control},
+        {"\x1b[2J", short_folder, PresetNameProblem::Control},
+        {"del\x7f", short_folder, PresetNameProblem::Control},
 #if !defined(_WIN32)
-        {"c1\xc2\x9b", 20, PresetNameProblem::Control},
+        {"c1\xc2\x9b", short_folder, PresetNameProblem::Control},
 #endif
-        {std::string(238, 'n'), 20, PresetNameProblem::None},
-        {std::string(239, 'n'), 20, PresetNameProblem::TooLong},
+        {std::string(238, 'n'), short_folder, PresetNameProblem::None},
+        {std::string(239, 'n'), short_folder, PresetNameProblem::TooLong},
         {"12345", long_folder, PresetNameProblem::None},
         {"123456", long_folder, PresetNameProblem::TooLong},
         {"a", path_max, PresetNameProblem::TooLong}, // no room left at all
@@ -45,7 +46,7 @@ TEST(PresetNames, OneRuleForEveryName) {
     for (const Case &c : cases)
         EXPECT_EQ(check_preset_name(c.name.c_str(), c.folder_length), c.expected)
             << c.name.substr(0, 20) << " in a folder of " << c.folder_length;
-    EXPECT_EQ(check_preset_name(nullptr, 20), PresetNameProblem::Empty);
+    EXPECT_EQ(check_preset_name(nullptr, short_folder), PresetNameProblem::Empty);
 }
 
 TEST(PresetNames, NamesInMessagesHaveTheirControlCharactersEscaped) {
