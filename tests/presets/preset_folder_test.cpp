@@ -58,8 +58,8 @@ TEST_F(PresetFolder, SaveNeverWritesThroughWhatIsPlantedInTheFolder) {
         bool link;           // a link to the file outside, else a file of its own
     };
     const Case cases[] = {
-        {"a link under the fixed temporary name of old", "Shot.txt.tmp", true},
         {"a file under the fixed temporary name of old", "Shot.txt.tmp", false},
+        {"a link under the fixed temporary name of old", "Shot.txt.tmp", true},
         {"a link under the preset's own name", "Shot.txt", true},
     };
     const fs::path outside = fs::path(content_dir()) / "outside.txt";
