@@ -3,7 +3,6 @@
 #include "module_fixture.h"
 #include "presets/scene_blocks.h"
 #include "plugin/target.h"
-#include "presets/user_presets.h"
 
 #include <cmath>
 #include <cstring>
