@@ -25,22 +25,22 @@ namespace tavencam {
 /// The settings record. Members carry the names of their preset keys; the unit of each
 /// is in its row of engine/settings_table.h. Flags are 0 or 1.
 struct MotionSettings {
-#define TC_SETTING_INT(member, ...)    int member;
-#define TC_SETTING_DOUBLE(member, ...) double member;
-#define TC_SETTING_CURVE(member, ...)  ResponseCurve member;
-    TAVENCAM_SETTINGS(TC_SETTING_INT, TC_SETTING_INT, TC_SETTING_DOUBLE, TC_SETTING_DOUBLE,
-                      TC_SETTING_CURVE)
+#define TC_MEMBER_INT(member, ...)    int member;
+#define TC_MEMBER_DOUBLE(member, ...) double member;
+#define TC_MEMBER_CURVE(member, ...)  ResponseCurve member;
+    TAVENCAM_SETTINGS(TC_MEMBER_INT, TC_MEMBER_INT, TC_MEMBER_DOUBLE, TC_MEMBER_DOUBLE,
+                      TC_MEMBER_CURVE)
 };
 
 /// The animatable settings at one time, in channel table order (row i is member i).
 struct ParamSample {
-#define TC_SETTING_NONE(member, ...)
-    TAVENCAM_SETTINGS(TC_SETTING_NONE, TC_SETTING_NONE, TC_SETTING_NONE, TC_SETTING_DOUBLE,
-                      TC_SETTING_NONE)
-#undef TC_SETTING_INT
-#undef TC_SETTING_DOUBLE
-#undef TC_SETTING_CURVE
-#undef TC_SETTING_NONE
+#define TC_MEMBER_NONE(member, ...)
+    TAVENCAM_SETTINGS(TC_MEMBER_NONE, TC_MEMBER_NONE, TC_MEMBER_NONE, TC_MEMBER_DOUBLE,
+                      TC_MEMBER_NONE)
+#undef TC_MEMBER_INT
+#undef TC_MEMBER_DOUBLE
+#undef TC_MEMBER_CURVE
+#undef TC_MEMBER_NONE
 };
 
 /// What a setting holds.
