@@ -111,7 +111,7 @@ void spring_step(double &x, double &v, double omega, double zeta, double dt) {
     apply_step(step_terms(omega, zeta, dt), x, v);
 }
 
-void spring_stage(const MotionInstance &inst, double pos[3], double rot[3], double dt,
+void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], double dt,
                   const ParamSample &sample, MotionState &state) {
     if (sample.phys_pos_weight > 1e-6) {
         double g = 1.0;

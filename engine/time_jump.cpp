@@ -8,8 +8,6 @@
 #include "engine/motion_math.h"
 #include "engine/noise.h"
 #include "engine/spring.h"
-#include "plugin/channels.h"
-#include "plugin/globals.h"
 
 namespace tavencam {
 namespace {
@@ -26,26 +24,22 @@ double max_abs_difference(const double a[3], const double b[3]) {
 
 } // namespace
 
-void catch_up(MotionInstance &inst, double from, double to, double dt) {
-    const LWItemInfo *info = host_globals.item_info;
-    if (info == nullptr) return;
+void catch_up(const MotionSettings &inst, MotionState &S, const ReplaySource &source, double from,
+              double to, double dt) {
     // A step that does not advance would replay one time over and over.
     if (!(dt > 0.0)) return;
-    ensure_param_channels(inst);
-    MotionState &S = inst.state;
     const double stop = to - 0.25 * dt;
     for (int k = 1; k <= kCatchUpLimit; ++k) {
         // Each step time is computed from `from`, not accumulated, so that rounding does
         // not drift over a long replay.
         const double s = from + static_cast<double>(k) * dt;
         if (!(s < stop)) break;
-        double ws[3], ps[3], rs[3];
-        info->param(inst.item_id, LWIP_W_POSITION, s, ws);
-        info->param(inst.item_id, LWIP_POSITION, s, ps);
-        info->param(inst.item_id, LWIP_ROTATION, s, rs);
+        KeyedMotion item{};
+        source.keyed_at(source.context, s, item);
+        const double *ws = item.wpos, *ps = item.pos, *rs = item.rot;
         if (S.step_count > 0) measure_step(S, ws, rs, dt);
         ParamSample sample{};
-        sample_param_channels(inst, s, sample);
+        source.sample_at(source.context, s, sample);
         const double L = locomotion(S.speed, sample.speed_walk, sample.speed_run);
         // Every stateful stage advances, whatever its enable flag; the offsets they add
         // are not wanted here.
@@ -60,9 +54,8 @@ void catch_up(MotionInstance &inst, double from, double to, double dt) {
     }
 }
 
-double key_guard_factor(MotionInstance &inst, const double pos[3], const double rot[3], double t,
+double key_guard_factor(MotionState &S, const double pos[3], const double rot[3], double t,
                         double dt, double kgf, double frame_time) {
-    MotionState &S = inst.state;
     if (S.needs_init != 0 || kgf < 0.5) return 1.0;
     const double dpos = max_abs_difference(pos, S.prev_position);
     const double drot = max_abs_difference(rot, S.prev_rotation);

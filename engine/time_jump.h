@@ -6,7 +6,9 @@
 #ifndef TAVENCAM_ENGINE_TIME_JUMP_H
 #define TAVENCAM_ENGINE_TIME_JUMP_H
 
-#include "plugin/instance.h"
+#include "engine/motion_state.h"
+#include "engine/pipeline.h"
+#include "engine/settings.h"
 
 namespace tavencam {
 
@@ -14,13 +16,14 @@ namespace tavencam {
 constexpr int kCatchUpLimit = 4000;
 
 /// Advances the state from `from` towards `to` (seconds) in steps of dt, reading the item
-/// through the item service; writes nothing to the host.
-void catch_up(MotionInstance &inst, double from, double to, double dt);
+/// and the settings at each step through `source`; produces no output.
+void catch_up(const MotionSettings &settings, MotionState &state, const ReplaySource &source,
+              double from, double to, double dt);
 
 /// Fade factor in 0..1 of the procedural offsets at t, given the keyed position and
 /// rotation of this step, the step dt, the sampled key guard length kgf (frames) and the
 /// scene's frame duration (seconds).
-double key_guard_factor(MotionInstance &inst, const double pos[3], const double rot[3], double t,
+double key_guard_factor(MotionState &state, const double pos[3], const double rot[3], double t,
                         double dt, double kgf, double frame_time);
 
 } // namespace tavencam

@@ -1,7 +1,7 @@
 // The evaluation pipeline through the module's static library, with the stand-in host's
 // channel service and scene behind the global cache.
 #include "engine/noise.h"
-#include "engine/pipeline.h"
+#include "plugin/evaluate.h"
 #include "plugin/channels.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
