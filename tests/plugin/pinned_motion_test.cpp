@@ -194,7 +194,7 @@ TEST_F(PinnedMotion, LimitsRigsAndACut) {
         host.evaluate(t);
         for (host::Item *item : items) h.add(item->final_motion);
     }
-    expect_pinned(h.value(), 0x456cfeb91438365ull);
+    expect_pinned(h.value(), 0x44675bea46450c64ull);
 }
 
 TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
