@@ -51,44 +51,17 @@ constexpr double ParamSample::*kAxisInfluence[6] = {
     &ParamSample::infl_rot_h, &ParamSample::infl_rot_p, &ParamSample::infl_rot_b,
 };
 
-/// Starts the state at time t, and replays it from the instance's first evaluated time
-/// when t lies after it, so that a restart looks the same as playing up to t.
-void initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double ft) {
-    const double t = in.time;
-    s.startup_time = t;
-    s.noise_seed_a = static_cast<double>(inst.shake_seed) * 7.13 + 42.0;
-    s.noise_seed_b = static_cast<double>(inst.shake_seed) * 3.37 + 137.0;
-    if (s.start_time_set == 0) {
-        s.start_time = t;
-        s.start_time_set = 1;
-    }
-    copy3(s.prev_world_position, in.keyed.wpos);
-    copy3(s.prev_position, in.keyed.pos);
-    copy3(s.prev_rotation, in.keyed.rot);
-    s.needs_init = 0;
-    s.step_count = 1;
-    s.last_time = t;
-
-    if (t > s.start_time + 1e-6) {
-        if (in.replay != nullptr) {
-            KeyedMotion start{};
-            in.replay->keyed_at(in.replay->context, s.start_time, start);
-            copy3(s.prev_world_position, start.wpos);
-            copy3(s.prev_position, start.pos);
-            copy3(s.prev_rotation, start.rot);
-        }
-        s.last_time = s.start_time;
-        if (in.replay != nullptr) catch_up(inst, s, *in.replay, s.start_time, t, ft);
-    }
-}
-
-/// Runs the layers and the spring stage in their order, each behind its switch.
+/// Runs the layers and the spring stage in their order, each behind its switch. Without
+/// `stateless`, the layers that keep no state are left out: a replayed frame whose
+/// offsets nobody reads needs only the stages that move the state on.
 void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, double t, double L,
-                double dt, ParamSample &sample) {
-    if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
-    if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
-    if (inst.wobble_enable) wobble_layer(off.rot, t, L, sample, inst);
-    if (inst.micro_enable) micro_layer(off.rot, t, L, sample, inst, s);
+                double dt, ParamSample &sample, bool stateless) {
+    if (stateless) {
+        if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
+        if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
+        if (inst.wobble_enable) wobble_layer(off.rot, t, L, sample, inst);
+        if (inst.micro_enable) micro_layer(off.rot, t, L, sample, inst, s);
+    }
     if (inst.breathing_enable) breathing_layer(off.pos, off.rot, L, dt, sample, s);
     if (inst.heartbeat_enable) heartbeat_layer(off.rot, L, dt, sample, s);
     if (inst.fatigue_enable) fatigue_layer(off.rot, t, dt, sample, s);
@@ -100,10 +73,10 @@ void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, 
     }
 
     if (inst.banking_enable) banking_layer(off.rot, dt, sample, s);
-    if (inst.wind_enable) wind_layer(off.rot, t, sample, s);
-    if (inst.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
+    if (stateless && inst.wind_enable) wind_layer(off.rot, t, sample, s);
+    if (stateless && inst.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
     if (inst.anticipation_enable) anticipation_layer(off.pos, s.speed, dt, sample, s);
-    if (inst.startup_enable) startup_layer(off.rot, t, sample, s);
+    if (stateless && inst.startup_enable) startup_layer(off.rot, t, sample, s);
 }
 
 /// Rig profile, with the rig's own micro jitter and turn tilt on top of the scaling.
@@ -126,10 +99,15 @@ void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffset
         off.rot[2] += sample.banking_amount * s.turn_tilt * tilt * 3.0 * DEG;
 }
 
-/// One frame at time t: measurements, key guard, layers, springs, rig, influence,
-/// limits and mix, then the trail and the state's advance when the frame is a real step.
-FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
-                      ParamSample &sample, double t, double ft, const AimInputs *aim) {
+/// One frame at time t, played or replayed: measurements, key guard, layers, springs, rig,
+/// influence, limits and mix, then the trail and the state's advance when the frame is a
+/// real step. This is the one place that orders the stages. `offsets` false skips the
+/// work whose only product is the frame's offsets (the stateless layers and the shaping);
+/// the replay passes false when neither a rate limit nor the trail will read them, and
+/// the returned motion is then the keyed one.
+inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
+                             ParamSample &sample, double t, double ft, const AimInputs *aim,
+                             bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
@@ -155,7 +133,14 @@ FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMot
     if (aim != nullptr) aim_at_target(*aim, wpos, out_rot);
 
     MotionOffsets off{};
-    add_layers(inst, s, off, t, L, dt, sample);
+    add_layers(inst, s, off, t, L, dt, sample, offsets);
+    if (!offsets) {
+        FinalMotion out;
+        copy3(out.pos, pos);
+        copy3(out.rot, rot);
+        if (real_step) advance_step(s, pos, rot, wpos, t);
+        return out;
+    }
     shape_by_rig(inst, s, off, t, sample);
 
     for (double &v : off.pos) v *= factor;
@@ -205,6 +190,66 @@ FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMot
     return out;
 }
 
+/// The frames of the scene's grid strictly between `from` and `to` (seconds), frame n at
+/// n / fps as the host computes it, each played through run_frame with its output
+/// discarded, at most kCatchUpLimit of them.
+void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySource &source,
+                   double from, double to, double fps, double ft) {
+    // Far from time 0 a frame number has no exact double; such times name no frame grid.
+    const double first_guess = std::floor(from * fps);
+    if (!(std::fabs(first_guess) < 1e15) || !(to > from)) return;
+    double n = first_guess;
+    while (n / fps <= from) n += 1.0;
+    while ((n - 1.0) / fps > from) n -= 1.0;
+    // The offsets of a replayed frame matter only to the rate limits' reference and to
+    // the trail; without either, the stateless work is skipped.
+    const bool offsets = inst.limit_speed > 0.0 || inst.limit_ang_rate > 0.0 || inst.trail_show;
+    for (int k = 0; k < kCatchUpLimit; ++k, n += 1.0) {
+        const double f = n / fps;
+        if (!(f < to)) break;
+        KeyedMotion item{};
+        source.keyed_at(source.context, f, item);
+        ParamSample sample{};
+        source.sample_at(source.context, f, sample);
+        run_frame(inst, s, item, sample, f, ft, nullptr, offsets);
+    }
+}
+
+/// Starts the state at the evaluated time. The origin of the run is time 0: a first
+/// start after it replays from 0, so that every frame looks as if played from there; a
+/// first start at or before 0 begins at its own time. A later restart (a rewind) keeps
+/// the origin and replays from it. The warm-up counts from the origin too.
+void initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double fps,
+                      double ft) {
+    const double t = in.time;
+    if (s.start_time_set == 0) {
+        s.start_time = t > 1e-6 ? 0.0 : t;
+        s.start_time_set = 1;
+    }
+    s.startup_time = s.start_time;
+    s.noise_seed_a = static_cast<double>(inst.shake_seed) * 7.13 + 42.0;
+    s.noise_seed_b = static_cast<double>(inst.shake_seed) * 3.37 + 137.0;
+    copy3(s.prev_world_position, in.keyed.wpos);
+    copy3(s.prev_position, in.keyed.pos);
+    copy3(s.prev_rotation, in.keyed.rot);
+    s.needs_init = 0;
+    s.step_count = 1;
+    s.last_time = t;
+
+    if (t > s.start_time + 1e-6) {
+        // Started at the origin, as an evaluation there would have started it.
+        if (in.replay != nullptr) {
+            KeyedMotion start{};
+            in.replay->keyed_at(in.replay->context, s.start_time, start);
+            copy3(s.prev_world_position, start.wpos);
+            copy3(s.prev_position, start.pos);
+            copy3(s.prev_rotation, start.rot);
+        }
+        s.last_time = s.start_time;
+        if (in.replay != nullptr) replay_frames(inst, s, *in.replay, s.start_time, t, fps, ft);
+    }
+}
+
 } // namespace
 
 double frame_duration(double frames_per_second) {
@@ -231,15 +276,18 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
         copy3(keyed.rot, in.keyed.rot);
         return keyed;
     }
+    const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : 30.0;
     const double ft = frame_duration(in.frames_per_second);
 
     if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);
-    if (s.needs_init != 0) initialise_state(settings, s, in, ft);
-    if (t - s.last_time > 1.5 * ft && s.step_count > 0 && in.replay != nullptr)
-        catch_up(settings, s, *in.replay, s.last_time, t, ft);
+    if (s.needs_init != 0) {
+        initialise_state(settings, s, in, fps, ft);
+    } else if (t - s.last_time > 1.5 * ft && in.replay != nullptr) {
+        replay_frames(settings, s, *in.replay, s.last_time, t, fps, ft);
+    }
 
     ParamSample sample = in.sample;
-    return run_frame(settings, s, in.keyed, sample, t, ft, in.aim);
+    return run_frame(settings, s, in.keyed, sample, t, ft, in.aim, true);
 }
 
 } // namespace tavencam

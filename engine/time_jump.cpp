@@ -1,13 +1,9 @@
-// Time jumps and the key guard: the frame-by-frame replay of the stateful stages over
-// skipped time, and the fade of the procedural offsets after a jump of the keyed motion.
+// The key guard: the fade of the procedural offsets after a jump of the keyed motion.
 #include "engine/time_jump.h"
 
 #include <cmath>
 
-#include "engine/layers.h"
 #include "engine/motion_math.h"
-#include "engine/noise.h"
-#include "engine/spring.h"
 
 namespace tavencam {
 namespace {
@@ -23,36 +19,6 @@ double max_abs_difference(const double a[3], const double b[3]) {
 }
 
 } // namespace
-
-void catch_up(const MotionSettings &inst, MotionState &S, const ReplaySource &source, double from,
-              double to, double dt) {
-    // A step that does not advance would replay one time over and over.
-    if (!(dt > 0.0)) return;
-    const double stop = to - 0.25 * dt;
-    for (int k = 1; k <= kCatchUpLimit; ++k) {
-        // Each step time is computed from `from`, not accumulated, so that rounding does
-        // not drift over a long replay.
-        const double s = from + static_cast<double>(k) * dt;
-        if (!(s < stop)) break;
-        KeyedMotion item{};
-        source.keyed_at(source.context, s, item);
-        const double *ws = item.wpos, *ps = item.pos, *rs = item.rot;
-        if (S.step_count > 0) measure_step(S, ws, rs, dt);
-        ParamSample sample{};
-        source.sample_at(source.context, s, sample);
-        const double L = locomotion(S.speed, sample.speed_walk, sample.speed_run);
-        // Every stateful stage advances, whatever its enable flag; the offsets they add
-        // are not wanted here.
-        MotionOffsets scratch{};
-        breathing_layer(scratch.pos, scratch.rot, L, dt, sample, S);
-        heartbeat_layer(scratch.rot, L, dt, sample, S);
-        fatigue_layer(scratch.rot, s, dt, sample, S);
-        if (S.step_count > 1) spring_stage(inst, scratch.pos, scratch.rot, dt, sample, S);
-        banking_layer(scratch.rot, dt, sample, S);
-        anticipation_layer(scratch.pos, S.speed, dt, sample, S);
-        advance_step(S, ps, rs, ws, s);
-    }
-}
 
 double key_guard_factor(MotionState &S, const double pos[3], const double rot[3], double t,
                         double dt, double kgf, double frame_time) {

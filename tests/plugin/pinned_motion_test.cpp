@@ -138,7 +138,7 @@ void every_layer(MotionInstance &inst) {
 TEST_F(PinnedMotion, DemoAtDefaults) {
     host::Item &cam = host::build_demo_scene(host);
     attach(cam);
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xdd51b3d75256fa1bull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xb290050564c60eb9ull);
 }
 
 TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
@@ -162,7 +162,7 @@ TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
     key(inst, "PhysRotWeight", {{0.0, 0.3}, {5.0, 0.9}});
     key(inst, "BreathingRate", {{0.0, 0.25}, {8.0, 0.6}});
     key(inst, "MasterMix", {{0.0, 1.0}, {10.0, 0.5}});
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xbe70b84e3e69b1adull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xec4c3389b138a520ull);
 }
 
 TEST_F(PinnedMotion, LimitsRigsAndACut) {
@@ -194,7 +194,7 @@ TEST_F(PinnedMotion, LimitsRigsAndACut) {
         host.evaluate(t);
         for (host::Item *item : items) h.add(item->final_motion);
     }
-    expect_pinned(h.value(), 0x44675bea46450c64ull);
+    expect_pinned(h.value(), 0xd13f1d7e7ffa4e76ull);
 }
 
 TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
@@ -206,7 +206,7 @@ TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
     std::vector<double> times;
     for (int n = 120; n <= 240; ++n) times.push_back(n / 30.0);
     for (int n : {60, 61, 62, 200, 10, 300}) times.push_back(n / 30.0);
-    expect_pinned(run(cam, times), 0x7387b64a5afc5de7ull);
+    expect_pinned(run(cam, times), 0x1b52aa87b9abd42full);
 }
 
 } // namespace

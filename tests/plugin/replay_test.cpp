@@ -100,7 +100,8 @@ TEST_F(TimeJumpTest, JumpFromFrame10To40ReplaysFrames11To39) {
     ASSERT_FALSE(log.times.empty());
     EXPECT_DOUBLE_EQ(log.times[0], frame(40)); // the evaluation's own read
     EXPECT_EQ(frames_read(log, 1), range(11, 39));
-    EXPECT_EQ(state.step_count, 1 + 29 + 1);
+    // Frames 1..9 were replayed from the origin at the first evaluation.
+    EXPECT_EQ(state.step_count, 1 + 9 + 1 + 29 + 1);
     EXPECT_DOUBLE_EQ(state.last_time, frame(40));
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9); // frame 40 was a step of 1/30 s
 }
@@ -119,35 +120,42 @@ TEST_F(TimeJumpTest, LongJumpReplays4000FramesAndBridgesTheRest) {
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9);
 }
 
-TEST_F(TimeJumpTest, ReplayStepsStopAQuarterFrameShortOfTheTarget) {
+TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
-    const ReplaySource source = replay_source(*inst);
-    catch_up(*inst, state, source, 0.0, frame(3) + 0.25 / 30.0 + 1e-9, 1.0 / 30.0);      // 1, 2, 3
-    catch_up(*inst, state, source, frame(3), frame(5) + 0.25 / 30.0 - 1e-9, 1.0 / 30.0); // 4
-    EXPECT_EQ(frames_read(log, 0), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(state.step_count, 5);
+    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself
+    eval(frame(7));   // frame 6
+    eval(frame(8));   // next frame: nothing replayed
+    ASSERT_EQ(log.times.size(), 1u + 5u + 1u + 1u + 1u);
+    const std::vector<double> want = {5.2 / 30.0, 1 / 30.0, 2 / 30.0, 3 / 30.0, 4 / 30.0,
+                                      5 / 30.0,   7 / 30.0, 6 / 30.0, 8 / 30.0};
+    // Each replayed time is the host's own frame time, n / fps, to the last bit.
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(log.times[i], want[i]) << i;
+    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1 + 1);
+
+    services.withhold_item_info();
+    eval(frame(20));
+    EXPECT_EQ(state.step_count, 11) << "no replay without the item service";
 }
 
-TEST_F(TimeJumpTest, RewindReplaysFromTheFirstEvaluatedFrame) {
-    inst->startup_enable = 0; // a restart begins a new warm-up by design
+TEST_F(TimeJumpTest, RewindReplaysFromTimeZero) {
     eval(frame(5));
     play(6, 40);
     ReadLog log(services.scene.item_info());
     const Written rewound = eval(frame(20));
-    // Frame 20 itself, the item at the first evaluated frame 5, then frames 6..19.
-    std::vector<int> want{20, 5};
-    for (int n = 6; n <= 19; ++n) want.push_back(n);
+    // Frame 20 itself, the item at the origin, then frames 1..19.
+    std::vector<int> want{20, 0};
+    for (int n = 1; n <= 19; ++n) want.push_back(n);
     EXPECT_EQ(frames_read(log, 0), want);
-    EXPECT_EQ(state.step_count, 1 + 14 + 1);
+    EXPECT_EQ(state.step_count, 1 + 19 + 1);
+    EXPECT_EQ(state.startup_time, 0.0) << "the warm-up counts from the origin";
 
     TestInstance fresh{cam.id};
-    fresh->startup_enable = 0;
     Written played{};
-    for (int n = 5; n <= 20; ++n) played = eval(fresh, cam, frame(n));
+    for (int n = 0; n <= 20; ++n) played = eval(fresh, cam, frame(n));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(rewound.pos[i], played.pos[i], 1e-9);
-        EXPECT_NEAR(rewound.rot[i], played.rot[i], 1e-9);
+        EXPECT_EQ(rewound.pos[i], played.pos[i]);
+        EXPECT_EQ(rewound.rot[i], played.rot[i]);
     }
 }
 
@@ -162,7 +170,7 @@ TEST_F(TimeJumpTest, RewindInASceneStartingAtZeroReplaysFrames1To19) {
     EXPECT_DOUBLE_EQ(state.start_time, 0.0);
 }
 
-TEST_F(TimeJumpTest, SwitchedOffSpringStillIntegratesDuringReplay) {
+TEST_F(TimeJumpTest, SwitchedOffSpringStaysAtRestInAReplay) {
     // Stands still for a second, then walks: the start kicks the position spring.
     host::Item &walker = services.scene.add_item(LWI_CAMERA, "Walker");
     walker.key_position(0.0, 0.0, 0.0, 0.0);
@@ -170,12 +178,14 @@ TEST_F(TimeJumpTest, SwitchedOffSpringStillIntegratesDuringReplay) {
     walker.key_position(100.0, 99.0, 0.0, 0.0);
     TestInstance played{walker.id}, jumped{walker.id};
     played->phys_pos_enable = jumped->phys_pos_enable = 0;
-    for (int n = 0; n <= 45; ++n) eval(played, walker, frame(n));
+    Written by_play{};
+    for (int n = 0; n <= 45; ++n) by_play = eval(played, walker, frame(n));
     eval(jumped, walker, frame(0));
-    eval(jumped, walker, frame(45));
+    const Written by_jump = eval(jumped, walker, frame(45));
     EXPECT_EQ(played->state.spring_pos[0], 0.0);
-    EXPECT_NE(jumped->state.spring_pos[0], 0.0);
-    EXPECT_NE(jumped->state.spring_pos_vel[0], 0.0);
+    EXPECT_EQ(jumped->state.spring_pos[0], 0.0);
+    EXPECT_EQ(jumped->state.spring_pos_vel[0], 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(by_jump.pos[i], by_play.pos[i]) << i;
 }
 
 TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
