@@ -34,6 +34,59 @@ void reset_motion_state(MotionState &state) {
     state.guard_start = -1e9;
 }
 
+bool state_values_are_finite(const MotionState &s) {
+    // x * 0 is 0 for every finite x and NaN for NaN and both infinities, so one sum
+    // tells whether any of the values is not finite.
+    double z = 0.0;
+    const auto add = [&z](double v) { z += v * 0.0; };
+    const auto add3 = [&add](const double v[3]) {
+        add(v[0]);
+        add(v[1]);
+        add(v[2]);
+    };
+    add(s.last_time);
+    add3(s.velocity);
+    add(s.speed);
+    add(s.prev_speed);
+    add3(s.prev_velocity);
+    add(s.turn_rate);
+    add(s.turn_tilt);
+    add3(s.prev_position);
+    add3(s.prev_rotation);
+    add3(s.prev_pos_offset);
+    add3(s.prev_rot_offset);
+    add3(s.ang_velocity);
+    add3(s.prev_ang_velocity);
+    add3(s.spring_pos);
+    add3(s.spring_pos_vel);
+    add3(s.spring_rot);
+    add3(s.spring_rot_vel);
+    add3(s.prev_world_position);
+    add(s.breath_phase);
+    add(s.heart_phase);
+    add(s.fatigue_time);
+    add(s.lean);
+    add(s.startup_time);
+    add(s.noise_seed_a);
+    add(s.noise_seed_b);
+    add(s.start_time);
+    add(s.guard_start);
+    return z == 0.0;
+}
+
+bool trail_point_is_finite(const TrailPoint &p) {
+    return p.x * 0.0 + p.y * 0.0 + p.z * 0.0 + p.time * 0.0 == 0.0;
+}
+
+bool state_is_finite(const MotionState &s) {
+    if (!state_values_are_finite(s)) return false;
+    const int count =
+        s.trail_count < 0 ? 0 : (s.trail_count > kTrailSize ? kTrailSize : s.trail_count);
+    for (int i = 0; i < count; ++i)
+        if (!trail_point_is_finite(s.trail[i])) return false;
+    return true;
+}
+
 void clear_spring_state(MotionState &state) {
     for (int i = 0; i < 3; ++i) {
         state.spring_pos[i] = 0.0;

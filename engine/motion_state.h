@@ -80,6 +80,17 @@ void measure_step(MotionState &state, const double wpos[3], const double rot[3],
 void advance_step(MotionState &state, const double pos[3], const double rot[3],
                   const double wpos[3], double t);
 
+/// True when every real of the state is finite: the measurements, springs, phases,
+/// accumulators, times and every trail point in use. The step keeps it so: a frame that
+/// would leave a non-finite value behind leaves the state as the frame before left it.
+bool state_is_finite(const MotionState &state);
+
+/// The same test without the trail ring: every real outside `trail` is finite.
+bool state_values_are_finite(const MotionState &state);
+
+/// True when the point's position and time are finite.
+bool trail_point_is_finite(const TrailPoint &point);
+
 /// Zeroes the spring follow-through state (`spring_pos`, `spring_pos_vel`, `spring_rot`,
 /// `spring_rot_vel`), leaving the rest of the runtime state as it was: the springs start
 /// again from rest after a jump of the keyed motion and when a preset is applied.

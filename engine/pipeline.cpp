@@ -11,6 +11,8 @@
 #include "engine/time_jump.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace tavencam {
 
@@ -190,6 +192,31 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
     return out;
 }
 
+/// run_frame that keeps the state finite. A non-finite input (a NaN key, an infinite
+/// envelope value) may spoil this frame's output, but it must not stay in the state and
+/// spoil every frame after it: when the frame leaves any non-finite value in the state,
+/// the state goes back to what the frame before left, trail ring included.
+FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
+                         ParamSample &sample, double t, double ft, const AimInputs *aim,
+                         bool offsets) {
+    // Everything before the trail ring is copied; of the ring only the entry this frame
+    // may overwrite, and its head and count.
+    constexpr std::size_t kValues = offsetof(MotionState, trail);
+    unsigned char saved[kValues];
+    std::memcpy(saved, &s, kValues);
+    const int head = s.trail_head, count = s.trail_count;
+    const TrailPoint entry = s.trail[head];
+
+    const FinalMotion out = run_frame(inst, s, keyed, sample, t, ft, aim, offsets);
+    const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
+    if (trail_ok && state_values_are_finite(s)) return out;
+    std::memcpy(&s, saved, kValues);
+    s.trail_head = head;
+    s.trail_count = count;
+    s.trail[head] = entry;
+    return out;
+}
+
 /// The frames of the scene's grid strictly between `from` and `to` (seconds), frame n at
 /// n / fps as the host computes it, each played through run_frame with its output
 /// discarded, at most kCatchUpLimit of them.
@@ -211,7 +238,7 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
         source.keyed_at(source.context, f, item);
         ParamSample sample{};
         source.sample_at(source.context, f, sample);
-        run_frame(inst, s, item, sample, f, ft, nullptr, offsets);
+        finite_frame(inst, s, item, sample, f, ft, nullptr, offsets);
     }
 }
 
@@ -219,9 +246,15 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
 /// start after it replays from 0, so that every frame looks as if played from there; a
 /// first start at or before 0 begins at its own time. A later restart (a rewind) keeps
 /// the origin and replays from it. The warm-up counts from the origin too.
-void initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double fps,
+bool initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double fps,
                       double ft) {
     const double t = in.time;
+    // A start from a non-finite keyed motion would carry it into every later frame; the
+    // state stays waiting for its start instead.
+    constexpr std::size_t kValues = offsetof(MotionState, trail);
+    unsigned char saved[kValues];
+    std::memcpy(saved, &s, kValues);
+
     if (s.start_time_set == 0) {
         s.start_time = t > 1e-6 ? 0.0 : t;
         s.start_time_set = 1;
@@ -236,18 +269,30 @@ void initialise_state(const MotionSettings &inst, MotionState &s, const StepInpu
     s.step_count = 1;
     s.last_time = t;
 
-    if (t > s.start_time + 1e-6) {
-        // Started at the origin, as an evaluation there would have started it.
+    const bool from_origin = t > s.start_time + 1e-6;
+    if (from_origin) {
+        // Started at the origin, as an evaluation there would have started it. An origin
+        // whose keyed motion is not finite is started from this frame's instead.
         if (in.replay != nullptr) {
             KeyedMotion start{};
             in.replay->keyed_at(in.replay->context, s.start_time, start);
-            copy3(s.prev_world_position, start.wpos);
-            copy3(s.prev_position, start.pos);
-            copy3(s.prev_rotation, start.rot);
+            double z = 0.0;
+            for (int i = 0; i < 3; ++i) z += (start.wpos[i] + start.pos[i] + start.rot[i]) * 0.0;
+            if (z == 0.0) {
+                copy3(s.prev_world_position, start.wpos);
+                copy3(s.prev_position, start.pos);
+                copy3(s.prev_rotation, start.rot);
+            }
         }
         s.last_time = s.start_time;
-        if (in.replay != nullptr) replay_frames(inst, s, *in.replay, s.start_time, t, fps, ft);
     }
+    if (!state_values_are_finite(s)) {
+        std::memcpy(&s, saved, kValues);
+        return false;
+    }
+    if (from_origin && in.replay != nullptr)
+        replay_frames(inst, s, *in.replay, s.start_time, t, fps, ft);
+    return true;
 }
 
 } // namespace
@@ -268,26 +313,24 @@ void apply_rig_type(double pos[3], double rot[3], int rig_type) {
 
 FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const StepInputs &in) {
     const double t = in.time;
+    FinalMotion keyed;
+    copy3(keyed.pos, in.keyed.pos);
+    copy3(keyed.rot, in.keyed.rot);
     // A time that is not a number or not finite names no frame: taking a step to it would
     // turn last_time and every measurement into NaN for good. It is not evaluated at all.
-    if (!std::isfinite(t)) {
-        FinalMotion keyed;
-        copy3(keyed.pos, in.keyed.pos);
-        copy3(keyed.rot, in.keyed.rot);
-        return keyed;
-    }
+    if (!std::isfinite(t)) return keyed;
     const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : 30.0;
     const double ft = frame_duration(in.frames_per_second);
 
     if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);
     if (s.needs_init != 0) {
-        initialise_state(settings, s, in, fps, ft);
+        if (!initialise_state(settings, s, in, fps, ft)) return keyed;
     } else if (t - s.last_time > 1.5 * ft && in.replay != nullptr) {
         replay_frames(settings, s, *in.replay, s.last_time, t, fps, ft);
     }
 
     ParamSample sample = in.sample;
-    return run_frame(settings, s, in.keyed, sample, t, ft, in.aim, true);
+    return finite_frame(settings, s, in.keyed, sample, t, ft, in.aim, true);
 }
 
 } // namespace tavencam
