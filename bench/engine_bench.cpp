@@ -312,24 +312,31 @@ struct PlainWalk {
     }
 };
 
-/// One step of the engine at frame n of the walk.
-inline __attribute__((always_inline)) tavencam::FinalMotion
-step_at(PlainWalk &walk, tavencam::MotionState &state, const tavencam::ReplaySource &source,
-        int n) {
+/// The caller's side of the engine alone: the inputs of a step, kept from one step to the
+/// next as a caller whose settings do not change would keep them.
+struct PlainCaller {
+    PlainWalk &walk;
+    tavencam::ReplaySource source{&walk, PlainWalk::keyed_at, PlainWalk::sample_at};
     tavencam::StepInputs in{};
-    in.time = n / static_cast<double>(kFps);
-    in.frames_per_second = kFps;
-    in.keyed = walk.frames[static_cast<std::size_t>(n)];
-    in.sample = walk.sample;
-    in.replay = &source;
-    return tavencam::evaluate_step(walk.settings, state, in);
-}
 
-__attribute__((noinline)) int plain_playback_batch(PlainWalk &walk, tavencam::MotionState &state,
-                                                   const tavencam::ReplaySource &source, int frame,
-                                                   int count) {
+    explicit PlainCaller(PlainWalk &w) : walk(w) {
+        in.frames_per_second = kFps;
+        in.sample = walk.sample;
+        in.replay = &source;
+    }
+    /// One step of the engine at frame n of the walk.
+    inline __attribute__((always_inline)) tavencam::FinalMotion step(tavencam::MotionState &state,
+                                                                     int n) {
+        in.time = n / static_cast<double>(kFps);
+        in.keyed = walk.frames[static_cast<std::size_t>(n)];
+        return tavencam::evaluate_step(walk.settings, state, in);
+    }
+};
+
+__attribute__((noinline)) int
+plain_playback_batch(PlainCaller &caller, tavencam::MotionState &state, int frame, int count) {
     for (int i = 0; i < count; ++i) {
-        benchmark::DoNotOptimize(step_at(walk, state, source, frame));
+        benchmark::DoNotOptimize(caller.step(state, frame));
         frame = frame + 1 < kCycleFrames ? frame + 1 : 0;
     }
     return frame;
@@ -337,16 +344,16 @@ __attribute__((noinline)) int plain_playback_batch(PlainWalk &walk, tavencam::Mo
 
 void engine_alone_step_vs_floor(benchmark::State &state) {
     PlainWalk walk;
-    const tavencam::ReplaySource source{&walk, PlainWalk::keyed_at, PlainWalk::sample_at};
+    PlainCaller caller(walk);
     tavencam::MotionState ms{};
     tavencam::init_motion_state(ms);
     constexpr int kBatch = 500;
     using Clock = std::chrono::steady_clock;
     std::vector<double> eval_ns, floor_ns;
-    int frame = plain_playback_batch(walk, ms, source, 0, 200), floor_frame = frame;
+    int frame = plain_playback_batch(caller, ms, 0, 200), floor_frame = frame;
     for (auto _ : state) {
         const auto a = Clock::now();
-        frame = plain_playback_batch(walk, ms, source, frame, kBatch);
+        frame = plain_playback_batch(caller, ms, frame, kBatch);
         const auto b = Clock::now();
         benchmark::DoNotOptimize(floor_batch(floor_frame, kBatch));
         const auto c = Clock::now();
@@ -370,17 +377,17 @@ void engine_alone_jump_4000(benchmark::State &state) {
     const bool limits = state.range(0) != 0;
     walk.settings.limit_speed = limits ? 0.05 : 0.0;
     walk.settings.limit_ang_rate = limits ? 4.0 : 0.0;
-    const tavencam::ReplaySource source{&walk, PlainWalk::keyed_at, PlainWalk::sample_at};
+    PlainCaller caller(walk);
     tavencam::MotionState ms{};
     tavencam::init_motion_state(ms);
     using Clock = std::chrono::steady_clock;
     std::vector<double> jump_ns, floor_ns;
-    step_at(walk, ms, source, 0);
-    step_at(walk, ms, source, 4001); // caches warm
+    caller.step(ms, 0);
+    caller.step(ms, 4001); // caches warm
     for (auto _ : state) {
-        step_at(walk, ms, source, 0); // rewind: a restart at frame 0, nothing replayed
+        caller.step(ms, 0); // rewind: a restart at frame 0, nothing replayed
         const auto a = Clock::now();
-        benchmark::DoNotOptimize(step_at(walk, ms, source, 4001));
+        benchmark::DoNotOptimize(caller.step(ms, 4001));
         const auto b = Clock::now();
         benchmark::DoNotOptimize(limits ? floor_batch(1, 4000) : replay_floor_batch(1, 4000));
         const auto c = Clock::now();

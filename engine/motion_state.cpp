@@ -34,48 +34,57 @@ void reset_motion_state(MotionState &state) {
     state.guard_start = -1e9;
 }
 
-bool state_values_are_finite(const MotionState &s) {
-    // x * 0 is 0 for every finite x and NaN for NaN and both infinities, so one sum
-    // tells whether any of the values is not finite.
-    double z = 0.0;
-    const auto add = [&z](double v) { z += v * 0.0; };
-    const auto add3 = [&add](const double v[3]) {
-        add(v[0]);
-        add(v[1]);
-        add(v[2]);
+namespace {
+
+/// Calls f on every real of the state outside the trail ring.
+template <class F>
+void for_each_value(const MotionState &s, F f) {
+    const auto each3 = [&f](auto &v) {
+        f(v[0]);
+        f(v[1]);
+        f(v[2]);
     };
-    add(s.last_time);
-    add3(s.velocity);
-    add(s.speed);
-    add(s.prev_speed);
-    add3(s.prev_velocity);
-    add(s.turn_rate);
-    add(s.turn_tilt);
-    add3(s.prev_position);
-    add3(s.prev_rotation);
-    add3(s.prev_pos_offset);
-    add3(s.prev_rot_offset);
-    add3(s.ang_velocity);
-    add3(s.prev_ang_velocity);
-    add3(s.spring_pos);
-    add3(s.spring_pos_vel);
-    add3(s.spring_rot);
-    add3(s.spring_rot_vel);
-    add3(s.prev_world_position);
-    add(s.breath_phase);
-    add(s.heart_phase);
-    add(s.fatigue_time);
-    add(s.lean);
-    add(s.startup_time);
-    add(s.noise_seed_a);
-    add(s.noise_seed_b);
-    add(s.start_time);
-    add(s.guard_start);
-    return z == 0.0;
+    f(s.last_time);
+    each3(s.velocity);
+    f(s.speed);
+    f(s.prev_speed);
+    each3(s.prev_velocity);
+    f(s.turn_rate);
+    f(s.turn_tilt);
+    each3(s.prev_position);
+    each3(s.prev_rotation);
+    each3(s.prev_pos_offset);
+    each3(s.prev_rot_offset);
+    each3(s.ang_velocity);
+    each3(s.prev_ang_velocity);
+    each3(s.spring_pos);
+    each3(s.spring_pos_vel);
+    each3(s.spring_rot);
+    each3(s.spring_rot_vel);
+    each3(s.prev_world_position);
+    f(s.breath_phase);
+    f(s.heart_phase);
+    f(s.fatigue_time);
+    f(s.lean);
+    f(s.startup_time);
+    f(s.noise_seed_a);
+    f(s.noise_seed_b);
+    f(s.start_time);
+    f(s.guard_start);
+}
+
+} // namespace
+
+bool state_values_are_finite(const MotionState &s) {
+    // One test per value, independent of each other (no chain of additions), or-ed.
+    bool bad = false;
+    for_each_value(s, [&bad](double v) { bad |= !is_finite_value(v); });
+    return !bad;
 }
 
 bool trail_point_is_finite(const TrailPoint &p) {
-    return p.x * 0.0 + p.y * 0.0 + p.z * 0.0 + p.time * 0.0 == 0.0;
+    return is_finite_value(p.x) & is_finite_value(p.y) & is_finite_value(p.z) &
+           is_finite_value(p.time);
 }
 
 bool state_is_finite(const MotionState &s) {

@@ -57,7 +57,7 @@ constexpr double ParamSample::*kAxisInfluence[6] = {
 /// `stateless`, the layers that keep no state are left out: a replayed frame whose
 /// offsets nobody reads needs only the stages that move the state on.
 void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, double t, double L,
-                double dt, ParamSample &sample, bool stateless) {
+                double dt, const ParamSample &sample, bool stateless) {
     if (stateless) {
         if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
         if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
@@ -69,9 +69,16 @@ void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, 
     if (inst.fatigue_enable) fatigue_layer(off.rot, t, dt, sample, s);
 
     if (s.step_count >= 2) {
-        if (!inst.phys_pos_enable) sample.phys_pos_weight = 0.0;
-        if (!inst.phys_rot_enable) sample.phys_rot_weight = 0.0;
-        spring_stage(inst, off.pos, off.rot, dt, sample, s);
+        // A switched-off spring runs with weight 0. The sample is copied only then, so that
+        // the common case reads the caller's sample as it is.
+        if (inst.phys_pos_enable && inst.phys_rot_enable) {
+            spring_stage(inst, off.pos, off.rot, dt, sample, s);
+        } else {
+            ParamSample forced = sample;
+            if (!inst.phys_pos_enable) forced.phys_pos_weight = 0.0;
+            if (!inst.phys_rot_enable) forced.phys_rot_weight = 0.0;
+            spring_stage(inst, off.pos, off.rot, dt, forced, s);
+        }
     }
 
     if (inst.banking_enable) banking_layer(off.rot, dt, sample, s);
@@ -108,7 +115,7 @@ void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffset
 /// the replay passes false when neither a rate limit nor the trail will read them, and
 /// the returned motion is then the keyed one.
 inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
-                             ParamSample &sample, double t, double ft, const AimInputs *aim,
+                             const ParamSample &sample, double t, double ft, const AimInputs *aim,
                              bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
@@ -192,25 +199,44 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
     return out;
 }
 
+/// The state before its trail ring, kept while a frame runs. Copied in 16-byte pieces:
+/// a copy of this size as one block compiles to a string instruction that costs more than
+/// the rest of the frame's guard.
+constexpr std::size_t kStateValueBytes = offsetof(MotionState, trail);
+struct StateValues {
+    unsigned char bytes[kStateValueBytes];
+};
+static_assert(kStateValueBytes % 16 == 0);
+
+inline StateValues save_values(const MotionState &s) {
+    StateValues v;
+    const auto *from = reinterpret_cast<const unsigned char *>(&s);
+#pragma GCC unroll 64
+    for (std::size_t i = 0; i < kStateValueBytes; i += 16) std::memcpy(v.bytes + i, from + i, 16);
+    return v;
+}
+
+inline void restore_values(MotionState &s, const StateValues &v) {
+    std::memcpy(&s, v.bytes, kStateValueBytes);
+}
+
 /// run_frame that keeps the state finite. A non-finite input (a NaN key, an infinite
 /// envelope value) may spoil this frame's output, but it must not stay in the state and
 /// spoil every frame after it: when the frame leaves any non-finite value in the state,
 /// the state goes back to what the frame before left, trail ring included.
 FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
-                         ParamSample &sample, double t, double ft, const AimInputs *aim,
+                         const ParamSample &sample, double t, double ft, const AimInputs *aim,
                          bool offsets) {
     // Everything before the trail ring is copied; of the ring only the entry this frame
     // may overwrite, and its head and count.
-    constexpr std::size_t kValues = offsetof(MotionState, trail);
-    unsigned char saved[kValues];
-    std::memcpy(saved, &s, kValues);
+    const StateValues saved = save_values(s);
     const int head = s.trail_head, count = s.trail_count;
     const TrailPoint entry = s.trail[head];
 
     const FinalMotion out = run_frame(inst, s, keyed, sample, t, ft, aim, offsets);
     const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
     if (trail_ok && state_values_are_finite(s)) return out;
-    std::memcpy(&s, saved, kValues);
+    restore_values(s, saved);
     s.trail_head = head;
     s.trail_count = count;
     s.trail[head] = entry;
@@ -231,12 +257,13 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
     // The offsets of a replayed frame matter only to the rate limits' reference and to
     // the trail; without either, the stateless work is skipped.
     const bool offsets = inst.limit_speed > 0.0 || inst.limit_ang_rate > 0.0 || inst.trail_show;
+    // The source writes every member of both records at every frame.
+    KeyedMotion item;
+    ParamSample sample;
     for (int k = 0; k < kCatchUpLimit; ++k, n += 1.0) {
         const double f = n / fps;
         if (!(f < to)) break;
-        KeyedMotion item{};
         source.keyed_at(source.context, f, item);
-        ParamSample sample{};
         source.sample_at(source.context, f, sample);
         finite_frame(inst, s, item, sample, f, ft, nullptr, offsets);
     }
@@ -329,8 +356,7 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
         replay_frames(settings, s, *in.replay, s.last_time, t, fps, ft);
     }
 
-    ParamSample sample = in.sample;
-    return finite_frame(settings, s, in.keyed, sample, t, ft, in.aim, true);
+    return finite_frame(settings, s, in.keyed, in.sample, t, ft, in.aim, true);
 }
 
 } // namespace tavencam

@@ -49,7 +49,8 @@ struct FinalMotion {
 };
 
 /// How the step reads the item at a skipped time. Implemented by the caller; both
-/// functions receive `context` back and must not allocate.
+/// functions receive `context` back, write every member of their record and must not
+/// allocate.
 struct ReplaySource {
     void *context;                                                ///< the caller's own data
     void (*keyed_at)(void *context, double t, KeyedMotion &out);  ///< the item at t seconds

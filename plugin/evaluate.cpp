@@ -22,6 +22,9 @@ void replay_keyed_at(void *context, double t, KeyedMotion &out) {
 
 /// The instance's settings at any time, for replayed frames.
 void replay_sample_at(void *context, double t, ParamSample &out) {
+    // Without the variant-parameter service sampling writes nothing: the sample is zero,
+    // as a played frame's is.
+    if (host_globals.vparm == nullptr) out = ParamSample{};
     sample_param_channels(*static_cast<MotionInstance *>(context), t, out);
 }
 
