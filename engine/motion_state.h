@@ -53,10 +53,11 @@ struct MotionState {
     double heart_phase;            ///< heartbeat phase, cycles
     double fatigue_time;           ///< seconds accumulated by the fatigue layer
     double lean;                   ///< momentum lean, scene units along +Z
-    double startup_time;           ///< time of the last (re)initialisation
+    double startup_time;           ///< seconds; where the warm-up counts from: the origin
     double noise_seed_a;           ///< shake_seed * 7.13 + 42.0, set at (re)initialisation
     double noise_seed_b;           ///< shake_seed * 3.37 + 137.0, set at (re)initialisation
-    double start_time;             ///< time of the instance's first initialisation
+    double start_time;  ///< seconds; the run's origin: 0, or the first evaluated time when at or
+                        ///< before 0
     int start_time_set; ///< non-zero once start_time holds the first initialisation's time
     int needs_init;     ///< non-zero: initialise at the next evaluation
     int step_count;     ///< steps since the last (re)initialisation, 1 right after it

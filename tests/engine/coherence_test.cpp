@@ -11,6 +11,7 @@
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
 #include "plugin/instance.h"
+#include "support/allocation_counter.h"
 
 namespace tavencam {
 namespace {
@@ -181,6 +182,17 @@ TEST_F(EngineCoherence, WithoutRateLimitsAJumpStillGivesThePlayedFrame) {
         MotionState r = fresh_state();
         eval(r, frame(kFrames));
         expect_same(eval(r, frame(n)), ref[n], "rewind", n);
+    }
+}
+
+TEST_F(EngineCoherence, PlaybackJumpsAndRewindsAllocateNothing) {
+    if (!test::AllocationCounter::available()) GTEST_SKIP() << "allocator owned by the sanitizer";
+    MotionState s = fresh_state();
+    eval(s, frame(0));
+    for (int n : {1, 2, 3, 90, 91, 400, 5, 5, 6, 300, 0, 399}) {
+        test::AllocationCounter counter;
+        eval(s, frame(n));
+        EXPECT_EQ(counter.count(), 0) << "at frame " << n;
     }
 }
 
