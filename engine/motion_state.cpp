@@ -1,7 +1,11 @@
 // Setting up and restarting the runtime state of a motion instance.
 #include "engine/motion_state.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/motion_math.h"
 
@@ -36,50 +40,33 @@ void reset_motion_state(MotionState &state) {
 
 namespace {
 
-/// Calls f on every real of the state outside the trail ring.
-template <class F>
-void for_each_value(const MotionState &s, F f) {
-    const auto each3 = [&f](auto &v) {
-        f(v[0]);
-        f(v[1]);
-        f(v[2]);
-    };
-    f(s.last_time);
-    each3(s.velocity);
-    f(s.speed);
-    f(s.prev_speed);
-    each3(s.prev_velocity);
-    f(s.turn_rate);
-    f(s.turn_tilt);
-    each3(s.prev_position);
-    each3(s.prev_rotation);
-    each3(s.prev_pos_offset);
-    each3(s.prev_rot_offset);
-    each3(s.ang_velocity);
-    each3(s.prev_ang_velocity);
-    each3(s.spring_pos);
-    each3(s.spring_pos_vel);
-    each3(s.spring_rot);
-    each3(s.spring_rot_vel);
-    each3(s.prev_world_position);
-    f(s.breath_phase);
-    f(s.heart_phase);
-    f(s.fatigue_time);
-    f(s.lean);
-    f(s.startup_time);
-    f(s.noise_seed_a);
-    f(s.noise_seed_b);
-    f(s.start_time);
-    f(s.guard_start);
+// The reals of the state from last_time to start_time lie side by side; the finiteness
+// test reads them as one run of 64-bit words.
+constexpr std::size_t kRealRun = offsetof(MotionState, start_time_set) / sizeof(double);
+static_assert(offsetof(MotionState, last_time) == 0);
+static_assert(offsetof(MotionState, start_time) == (kRealRun - 1) * sizeof(double));
+
+/// The exponent field of w plus one unit of it: bit 63 is set exactly when the exponent
+/// is all ones, that is for NaN and the infinities. Or-ed over many values, bit 63 tells
+/// whether any of them is not finite; each term is independent of the others.
+inline std::uint64_t non_finite_flag(std::uint64_t w) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+    constexpr std::uint64_t kUnit = 0x0010000000000000ull;
+    return (w & kExponent) + kUnit;
 }
 
 } // namespace
 
 bool state_values_are_finite(const MotionState &s) {
-    // One test per value, independent of each other (no chain of additions), or-ed.
-    bool bad = false;
-    for_each_value(s, [&bad](double v) { bad |= !is_finite_value(v); });
-    return !bad;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+    std::uint64_t flags = 0;
+    for (std::size_t i = 0; i < kRealRun; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
+        flags |= non_finite_flag(w);
+    }
+    flags |= non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start));
+    return (flags >> 63) == 0;
 }
 
 bool trail_point_is_finite(const TrailPoint &p) {
