@@ -76,6 +76,32 @@ MotionInstance everything_on() {
     return inst;
 }
 
+/// Every real of the state, trail points in use included, tested one by one here rather
+/// than by the engine's own test.
+bool every_value_finite(const MotionState &s) {
+    const double *vectors[] = {s.velocity,           s.prev_velocity,     s.prev_position,
+                               s.prev_rotation,      s.prev_pos_offset,   s.prev_rot_offset,
+                               s.ang_velocity,       s.prev_ang_velocity, s.spring_pos,
+                               s.spring_pos_vel,     s.spring_rot,        s.spring_rot_vel,
+                               s.prev_world_position};
+    for (const double *v : vectors)
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(v[i])) return false;
+    const double reals[] = {s.last_time,  s.speed,        s.prev_speed,   s.turn_rate,
+                            s.turn_tilt,  s.breath_phase, s.heart_phase,  s.fatigue_time,
+                            s.lean,       s.startup_time, s.noise_seed_a, s.noise_seed_b,
+                            s.start_time, s.guard_start};
+    for (double v : reals)
+        if (!std::isfinite(v)) return false;
+    for (int i = 0; i < s.trail_count; ++i) {
+        const TrailPoint &p = s.trail[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+            !std::isfinite(p.time))
+            return false;
+    }
+    return true;
+}
+
 bool finite(const FinalMotion &m) {
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(m.pos[i]) || !std::isfinite(m.rot[i])) return false;
@@ -97,7 +123,7 @@ void run_case(const MotionInstance &settings, Scene &scene, int first, const std
         Scene::sample_at(&scene, in.time, in.sample);
         in.replay = &source;
         const FinalMotion out = evaluate_step(settings, state, in);
-        ASSERT_TRUE(state_is_finite(state)) << name << ", state after frame " << n;
+        ASSERT_TRUE(every_value_finite(state)) << name << ", state after frame " << n;
         if (!scene.bad_at(in.time)) {
             ASSERT_TRUE(finite(out)) << name << ", output of frame " << n;
         }
