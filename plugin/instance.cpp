@@ -43,6 +43,12 @@ void set_instance_defaults(MotionInstance &inst) {
     init_motion_state(inst.state);
 }
 
+void keep_host_part(MotionInstance &inst, const MotionInstance &kept) {
+    static_cast<InstanceHostHandles &>(inst) = kept;
+    for (const SettingRow &row : kSettings)
+        if (row.curve != nullptr) (inst.*row.curve).editor_window = (kept.*row.curve).editor_window;
+}
+
 LWInstance instance_create(void *, void *item, LWError *err) {
     MotionInstance *inst = new (std::nothrow) MotionInstance{};
     if (inst == nullptr) {
@@ -70,11 +76,9 @@ LWError instance_copy(LWInstance to, LWInstance from) {
     const MotionInstance *src = as_instance(from);
     if (dst == nullptr || src == nullptr) return nullptr;
 
-    const InstanceHostHandles kept = *dst;
+    const MotionInstance kept = *dst;
     *dst = *src;
-    host_handles(*dst) = kept;
-    for (const SettingRow &row : kSettings) // the source's editor windows stay the source's
-        if (row.curve != nullptr) (dst->*row.curve).editor_window = nullptr;
+    keep_host_part(*dst, kept);
     reset_motion_state(dst->state);
     push_param_channels(*dst);
     return nullptr;

@@ -23,8 +23,9 @@ constexpr int kTargetNameSize = 256;
 constexpr const char *kServerName = "Tavencam_v2";
 
 /// What ties an instance to the host: its item, its channel group and channels, and the
-/// host's update notification. An instance keeps these through a copy from another
-/// instance and through a built-in preset, which replace everything else.
+/// host's update notification. With the open editor windows of its curves, this is what an
+/// instance keeps through a copy from another instance and through a built-in preset,
+/// which replace everything else (`keep_host_part`).
 struct InstanceHostHandles {
     LWItemID item_id;            ///< the item the instance modifies
     LWChanGroupID channel_group; ///< the instance's own channel group
@@ -48,19 +49,18 @@ struct MotionInstance : MotionSettings, InstanceHostHandles, InstanceTarget {
     MotionState state;        ///< runtime state of the motion engine
 };
 
-/// The host-handle part of an instance, and its target part.
-inline InstanceHostHandles &host_handles(MotionInstance &inst) {
-    return inst;
-}
-inline const InstanceHostHandles &host_handles(const MotionInstance &inst) {
-    return inst;
-}
+/// The target part of an instance.
 inline InstanceTarget &target_part(MotionInstance &inst) {
     return inst;
 }
 inline const InstanceTarget &target_part(const MotionInstance &inst) {
     return inst;
 }
+
+/// Gives `inst` back the host handles and the curves' editor windows that `kept` holds:
+/// what survives a copy and a built-in preset. A window edits the curve of the instance
+/// that opened it, so it stays with that instance whatever the curve now holds.
+void keep_host_part(MotionInstance &inst, const MotionInstance &kept);
 
 /// The module-wide registry of live instances; null slots are free.
 extern MotionInstance *instance_registry[kRegistrySize];

@@ -52,14 +52,12 @@ const char *builtin_preset_name(int index) {
 void apply_builtin_preset(MotionInstance &inst, int index) {
     if (index < 1) return;
 
-    // What ties the instance to the scene, its open editor windows and its runtime state
-    // survive the reset.
+    // What ties the instance to the host and the scene, its open editor windows and its
+    // runtime state survive the reset.
     const MotionInstance kept = inst;
     set_instance_defaults(inst);
-    host_handles(inst) = host_handles(kept);
+    keep_host_part(inst, kept);
     target_part(inst) = target_part(kept);
-    for (const SettingRow &row : kSettings)
-        if (row.curve != nullptr) (inst.*row.curve).editor_window = (kept.*row.curve).editor_window;
     inst.state = kept.state;
 
     clear_spring_state(inst.state); // only the springs start again from rest
