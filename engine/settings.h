@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace tavencam {
 
@@ -191,8 +192,10 @@ constexpr int kParamCount = [] {
 }();
 static_assert(sizeof(ParamSample) == kParamCount * sizeof(double));
 
-/// Values of `rig_type`: 0 "Handheld", 1 "Shoulder Rig", 2 "Gimbal", 3 "Steadicam".
-constexpr int kRigTypeCount = 4;
+/// The names of the values of `rig_type`, by value: 0 is "Handheld".
+inline constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
+/// Number of values of `rig_type`.
+constexpr int kRigTypeCount = static_cast<int>(std::size(kRigTypeNames));
 
 /// The row of a member, for constant initializers: a member that is not in the table does
 /// not compile there.

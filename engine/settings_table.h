@@ -61,7 +61,7 @@
     FLAG(always_wobble,       0,     "on/off; runs also at rest",              (),          15, ('B', 3),  (0x8203, "At Rest"))         \
     FLAG(always_gait,         0,     "on/off; runs also at rest",              (),          16, ('B', 4),  (0x8204, "At Rest"))         \
     FLAG(always_micro,        1,     "on/off; runs also at rest",              (),          17, ('B', 5),  (0x8205, "At Rest"))         \
-    INT(rig_type,             0,     "0 Handheld, 1 Shoulder Rig, 2 Gimbal, 3 Steadicam", (), 18, ('B', 6), (0x8206, "Rig Type", PanelStyle::popup)) \
+    INT(rig_type,             0,     "index into kRigTypeNames", (), 18, ('B', 6), (0x8206, "Rig Type", PanelStyle::popup)) \
     ANIM(breathing_amount,    "BreathingAmount", 0.5, "factor",                (0, 2, 2),   19, ('R', 0),  (0x8300, "Breath Depth"))    \
     ANIM(breathing_rate,      "BreathingRate", 0.25, "breaths per second",     (0, 1, 2),   20, ('R', 1),  (0x8301, "Breath Rate"))     \
     ANIM(heartbeat_amount,    "HeartbeatAmount", 0.3, "factor",                (0, 2, 2),   21, ('R', 2),  (0x8302, "Pulse Amount"))    \

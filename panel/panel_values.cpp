@@ -9,8 +9,6 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_folder.h"
 
-#include <iterator>
-
 namespace tavencam {
 
 namespace {
@@ -18,8 +16,6 @@ namespace {
 // The one int cell integer reads go through; the toolkit reads it before the next get.
 int panel_int_cell = 0;
 
-constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
-static_assert(std::size(kRigTypeNames) == kRigTypeCount, "one name per rig type");
 constexpr const char *kNoUserPresets = "<No user presets>";
 constexpr const char *kNoTarget = "<None>";
 
@@ -100,7 +96,7 @@ const char *builtin_preset_popup_name(void *, int index) {
 }
 
 int rig_type_popup_count(void *) {
-    return static_cast<int>(std::size(kRigTypeNames));
+    return kRigTypeCount;
 }
 const char *rig_type_popup_name(void *, int index) {
     return name_at(kRigTypeNames, index);
