@@ -132,7 +132,7 @@ void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], doub
         if (inst.phys_rot_curve_en != 0 && inst.phys_rot_curve.count >= 2) {
             const double *w = state.ang_velocity;
             const double r = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-            g = evaluate_curve(inst.phys_rot_curve, r * 57.29577951308232);
+            g = evaluate_curve(inst.phys_rot_curve, r * kDegreesPerRadian);
         }
         if (dt > 1e-9) {
             const double k = clamp_nan_low(g, 0.0, 2.0) * (sample.phys_rot_weight * 0.08);
