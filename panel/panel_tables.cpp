@@ -249,8 +249,10 @@ constexpr const PanelItem &item_of(unsigned long id) {
 }
 
 constexpr bool layout_is_whole() {
-    // Every setting with a control is laid out once, and every valued control is described
-    // once.
+    // Every control of the layout is one (none is left empty), every setting with a control
+    // is laid out once, and every valued control is described once.
+    for (const PanelItem &item : kPanelLayout)
+        if (item.id == 0 || item.label == nullptr || item.ctrl_class == nullptr) return false;
     for (const SettingRow &s : kSettings) {
         if (s.control.id == 0) continue;
         int laid = 0;

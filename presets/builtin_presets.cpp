@@ -14,7 +14,7 @@ using S = MotionSettings;
 } // namespace
 
 // Columns: Handheld, Walk, Run, Steadicam, Shoulder Rig, Gimbal, Documentary, Action.
-const BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
+constexpr BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
     {&setting_row(&S::shake_amount), {1, 0.8, 1.5, 0.3, 0.4, 0.05, 0.5, 2}},
     {&setting_row(&S::shake_freq), {4, 3.5, 5, 3, 3, 2, 3, 6}},
     {&setting_row(&S::wobble_amount), {0.6, 0.5, 0.8, 0.2, 0.3, 0.02, 0.35, 1}},
@@ -44,6 +44,23 @@ const BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
     {&setting_row(&S::phys_rot_spring), {0.6, 0.55, 0.4, 0.8, 0.7, 0.9, 0.65, 0.35}},
     {&setting_row(&S::phys_rot_damping), {0.5, 0.45, 0.4, 0.7, 0.6, 0.8, 0.55, 0.35}},
 };
+
+namespace {
+
+/// Every row names a setting other than a curve, and no setting twice: a row left out of
+/// the list above would otherwise stand as an empty row.
+constexpr bool rows_are_whole() {
+    for (int i = 0; i < kBuiltinPresetRows; ++i) {
+        const SettingRow *setting = kBuiltinPresetValues[i].setting;
+        if (setting == nullptr || setting->kind == SettingKind::curve) return false;
+        for (int j = 0; j < i; ++j)
+            if (kBuiltinPresetValues[j].setting == setting) return false;
+    }
+    return true;
+}
+static_assert(rows_are_whole(), "each row of the built-in presets writes its own setting");
+
+} // namespace
 
 const char *builtin_preset_name(int index) {
     return index >= 0 && index <= kBuiltinPresetCount ? kPresetNames[index] : "";
