@@ -28,6 +28,13 @@ inline ParamSample sample_of(const MotionSettings &settings) {
     return s;
 }
 
+/// The setting of channel row `channel_row` (0..kParamCount-1).
+inline const SettingRow &animatable(int channel_row) {
+    for (const SettingRow &row : kSettings)
+        if (row.channel != nullptr && row.channel_row == channel_row) return row;
+    return kSettings[0];
+}
+
 } // namespace tavencam::test
 
 #endif
