@@ -16,7 +16,7 @@ namespace {
 // Block identifier lists: one tag each, ended by an empty entry, in writing order.
 enum BlockIndex { kH, kM, kB, kR, kY, kG, kF, kV, kO, kP, kT, kE, kBlockCount };
 
-const LWBlockIdent kBlockIds[kBlockCount][2] = {
+constexpr LWBlockIdent kBlockIds[kBlockCount][2] = {
     {{LWID_('T', 'C', '3', 'H'), "TC3H"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'M'), "TC3M"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'B'), "TC3B"}, {0, nullptr}},
@@ -101,10 +101,16 @@ struct ValueBlock {
     BlockValue values[kMaxBlockValues]; ///< the members, by slot
 };
 
-/// The block "TC3<letter>" of `count` values: each setting whose scene slot lies in it
-/// at its slot; a slot without a setting is written as 0 and ignored on reading.
-constexpr ValueBlock settings_block(BlockIndex block, char letter, int count) {
+/// The last letter of a block's tag, which the settings table's scene slots name.
+constexpr char block_letter(BlockIndex block) {
+    return kBlockIds[block][0].token[3];
+}
+
+/// The block of `count` values: each setting whose scene slot lies in it at its slot; a
+/// slot without a setting is written as 0 and ignored on reading.
+constexpr ValueBlock settings_block(BlockIndex block, int count) {
     if (count > kMaxBlockValues) throw "block too long";
+    const char letter = block_letter(block);
     ValueBlock b{block, count, {}};
     for (const SettingRow &row : kSettings) {
         if (row.scene.block != letter) continue;
@@ -115,13 +121,13 @@ constexpr ValueBlock settings_block(BlockIndex block, char letter, int count) {
 }
 
 // The numeric blocks; the writer and the reader both use these.
-constexpr ValueBlock kMainLayers = settings_block(kM, 'M', 10);
-constexpr ValueBlock kLocomotion = settings_block(kB, 'B', 7);
-constexpr ValueBlock kDetail = settings_block(kR, 'R', 12);
-constexpr ValueBlock kSprings = settings_block(kY, 'Y', 6);
-constexpr ValueBlock kGlobal = settings_block(kG, 'G', 2);
-constexpr ValueBlock kSwitches = settings_block(kF, 'F', 16);
-constexpr ValueBlock kOutput = settings_block(kO, 'O', 16);
+constexpr ValueBlock kMainLayers = settings_block(kM, 10);
+constexpr ValueBlock kLocomotion = settings_block(kB, 7);
+constexpr ValueBlock kDetail = settings_block(kR, 12);
+constexpr ValueBlock kSprings = settings_block(kY, 6);
+constexpr ValueBlock kGlobal = settings_block(kG, 2);
+constexpr ValueBlock kSwitches = settings_block(kF, 16);
+constexpr ValueBlock kOutput = settings_block(kO, 16);
 /// The popup selections are the instance's, not settings.
 constexpr ValueBlock kPopups{kP,
                              2,
@@ -138,7 +144,7 @@ struct CurveHead {
 constexpr CurveHead curve_head() {
     CurveHead h{};
     for (const SettingRow &row : kSettings) {
-        if (row.scene.block != 'V') continue;
+        if (row.scene.block != block_letter(kV)) continue;
         if (row.scene.slot >= kCurveHeadCount) throw "scene slot beyond the curve head";
         h.flag[row.scene.slot] = row.integer;
         h.curve[row.scene.slot] = row.curve;
