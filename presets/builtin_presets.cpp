@@ -47,12 +47,13 @@ constexpr BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
 
 namespace {
 
-/// Every row names a setting other than a curve, and no setting twice: a row left out of
-/// the list above would otherwise stand as an empty row.
+/// Every row names a setting other than a curve, and no setting twice. A row left out of
+/// the list above stands as an empty row, whose null setting cannot be read while
+/// compiling: the assertion fails to build then too.
 constexpr bool rows_are_whole() {
     for (int i = 0; i < kBuiltinPresetRows; ++i) {
         const SettingRow *setting = kBuiltinPresetValues[i].setting;
-        if (setting == nullptr || setting->kind == SettingKind::curve) return false;
+        if (setting->kind == SettingKind::curve) return false;
         for (int j = 0; j < i; ++j)
             if (kBuiltinPresetValues[j].setting == setting) return false;
     }
