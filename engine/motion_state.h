@@ -15,6 +15,10 @@ constexpr double DEG = 0.017453292519943295;
 /// response curve, in degrees per second.
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
+/// A time long before any evaluated time, in seconds: the time of a step or a jump that
+/// has not happened yet.
+constexpr double kNoTime = -1e9;
+
 /// Number of points in the trail ring.
 constexpr int kTrailSize = 256;
 
@@ -32,18 +36,18 @@ struct MotionOffsets {
 };
 
 struct MotionState {
-    double last_time;   ///< seconds; the last evaluation that advanced the state, -1e9 for none
-    double velocity[3]; ///< world velocity, scene units per second
-    double speed;       ///< length of velocity, scene units per second
-    double prev_speed;  ///< speed of the step before, scene units per second
-    double prev_velocity[3];       ///< velocity of the step before, scene units per second
-    double turn_rate;              ///< heading rate of the keyed rotation, radians per second
-    double turn_tilt;              ///< low-passed turn_rate (turn tilt layer), radians per second
-    double prev_position[3];       ///< keyed position (parent space) at the last step, scene units
-    double prev_rotation[3];       ///< keyed rotation H, P, B at the last step, radians
-    double prev_pos_offset[3];     ///< last step's position offsets, limited, unmixed; scene units
-    double prev_rot_offset[3];     ///< last step's rotation offsets, limited, unmixed; radians
-    double ang_velocity[3];        ///< rates of the keyed H, P, B, radians per second
+    double last_time;          ///< seconds; the last evaluation that advanced the state, or kNoTime
+    double velocity[3];        ///< world velocity, scene units per second
+    double speed;              ///< length of velocity, scene units per second
+    double prev_speed;         ///< speed of the step before, scene units per second
+    double prev_velocity[3];   ///< velocity of the step before, scene units per second
+    double turn_rate;          ///< heading rate of the keyed rotation, radians per second
+    double turn_tilt;          ///< low-passed turn_rate (turn tilt layer), radians per second
+    double prev_position[3];   ///< keyed position (parent space) at the last step, scene units
+    double prev_rotation[3];   ///< keyed rotation H, P, B at the last step, radians
+    double prev_pos_offset[3]; ///< last step's position offsets, limited, unmixed; scene units
+    double prev_rot_offset[3]; ///< last step's rotation offsets, limited, unmixed; radians
+    double ang_velocity[3];    ///< rates of the keyed H, P, B, radians per second
     double prev_ang_velocity[3];   ///< ang_velocity of the step before, radians per second
     double spring_pos[3];          ///< position spring displacement, scene units
     double spring_pos_vel[3];      ///< position spring velocity, scene units per second
@@ -68,7 +72,7 @@ struct MotionState {
     int trail_count;              ///< valid trail entries, 0..kTrailSize
 };
 
-/// Sets the state of a new instance: last_time -1e9, startup_time -1000, needs_init 1,
+/// Sets the state of a new instance: last_time kNoTime, startup_time -1000, needs_init 1,
 /// every other field 0.
 void init_motion_state(MotionState &state);
 
