@@ -11,13 +11,14 @@
 namespace tavencam::testing {
 namespace {
 
-/// A number of the member's own: a quarter step from 0.5 up, exact at single precision
-/// and in the preset file's six decimals.
+/// A hash of a setting's name, from which its value is chosen.
 unsigned name_hash(const char *name) {
     unsigned h = 0;
     for (const char *c = name; *c != '\0'; ++c) h = h * 31u + static_cast<unsigned char>(*c);
     return h;
 }
+/// A real setting's value of its own: a quarter step from 0.5 up, exact at single
+/// precision and in the preset file's six decimals.
 double real_value(const char *name) {
     return 0.5 + 0.25 * static_cast<double>(name_hash(name) % 4000u);
 }
