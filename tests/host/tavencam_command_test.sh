@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
-# module file that is not a module (which must leave no output behind), rendering scene
+# module file that is not a module (which must leave no output behind), baking scene
 # files (and refusing bad ones), the panel driven from the command line.
 # Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
 # and optionally the platform's path separator (default /), which joins the paths the
@@ -26,7 +26,7 @@ set +e
 out="$("$tavencam" demo --speed 3 2>&1)"; [ $? -eq 2 ] || fail "unknown option exit status"
 echo "$out" | grep -q "unknown option '--speed'" || fail "unknown option message: $out"
 out="$("$tavencam" demo --out 2>&1)"; [ $? -eq 2 ] || fail "missing value exit status"
-echo "$out" | grep -q "needs a value" || fail "missing value message: $out"
+echo "$out" | grep -q -- "--out: 1 required DIR missing" || fail "missing value message: $out"
 
 out="$("$tavencam" demo --out "$scratch/bad" --module "$not_a_module" 2>&1)"
 [ $? -eq 1 ] || fail "a text file as module should fail"
@@ -42,7 +42,8 @@ csv="$scratch/demo/motion.csv"
 [ "$(wc -l <"$csv")" -eq 362 ] || fail "CSV should hold 361 frames"
 [ "$(tail -1 "$csv" | cut -d, -f1,2)" = "360,12" ] || fail "last row: $(tail -1 "$csv")"
 awk -F, 'NF != 14 { exit 1 }' "$csv" || fail "every row has 14 fields"
-ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json)$' && fail "temporary files left behind"
+ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json|baked.json|Camera.chan|shot.gltf|shot.bin|plot.png|plot.svg)$' &&
+    fail "temporary files left behind: $(ls "$scratch/demo")"
 
 # The module named by the environment is used when --module is absent.
 set +e
@@ -50,10 +51,10 @@ out="$(TAVENCAM_MODULE="$not_a_module" "$tavencam" demo --out "$scratch/env" 2>&
 [ $? -eq 1 ] || fail "TAVENCAM_MODULE is ignored"
 set -e
 echo "$out" | grep -q "$not_a_module" || fail "TAVENCAM_MODULE message: $out"
-# Rendering the demo's scene file gives the demo's motion again, frame for frame.
-out="$("$tavencam" render "$scratch/demo/scene.json" --out "$scratch/render")"
-echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "render does not say where it wrote: $out"
-cmp -s "$scratch/render/motion.csv" "$csv" || fail "the rendered scene differs from the demo's motion"
+# Baking the demo's scene file gives the demo's motion again, byte for byte.
+out="$("$tavencam" bake "$scratch/demo/scene.json" --out "$scratch/render" --format csv)"
+echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "bake does not say where it wrote: $out"
+cmp -s "$scratch/render/motion.csv" "$csv" || fail "the baked scene differs from the demo's motion"
 
 # Several items with the modifier: one file each, named after the item and made safe.
 cat >"$scratch/two.json" <<'EOF'
@@ -70,7 +71,7 @@ cat >"$scratch/two.json" <<'EOF'
   ]
 }
 EOF
-"$tavencam" render "$scratch/two.json" --out "$scratch/two" >/dev/null
+"$tavencam" bake "$scratch/two.json" --out "$scratch/two" --format csv >/dev/null
 [ "$(ls "$scratch/two" | tr '\n' ' ')" = "motion_Cam_A_1.csv motion_Cam_A_1_2.csv " ] ||
     fail "files for two items: $(ls "$scratch/two")"
 for f in "$scratch"/two/*.csv; do
@@ -83,20 +84,20 @@ done
 sed 's/"frame_rate": 24.0,/"frame_rate": "fast",/' "$scratch/two.json" >"$scratch/bad.json"
 printf '{"format": ' >"$scratch/cut.json"
 set +e
-out="$("$tavencam" render "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a malformed scene should fail"
 echo "$out" | grep -qF "$scratch/bad.json: at /frame_rate: expected a number" ||
     fail "malformed scene message: $out"
-out="$("$tavencam" render "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a cut scene should fail"
 echo "$out" | grep -qF "$scratch/cut.json: line 1, column" || fail "cut scene message: $out"
-out="$("$tavencam" render "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a missing scene should fail"
 echo "$out" | grep -qF "$scratch/missing.json: cannot be read" || fail "missing scene message: $out"
-out="$("$tavencam" render --out "$scratch/refused" 2>&1)"
-[ $? -eq 2 ] || fail "render without a scene is a usage error"
+out="$("$tavencam" bake --out "$scratch/refused" 2>&1)"
+[ $? -eq 2 ] || fail "bake without an input is a usage error"
 set -e
-[ ! -e "$scratch/refused" ] || fail "a refused render left output behind"
+[ ! -e "$scratch/refused" ] || fail "a refused bake left output behind"
 
 # The panel driven from the command line: a value, the built-in "Walk" preset by its
 # shared label, and "Save" with its name answered in advance.

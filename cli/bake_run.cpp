@@ -1,0 +1,418 @@
+// Evaluating a bake's frames and streaming them into its outputs.
+//
+// Sections: names of the files; poses of the items; the outputs (one record per kind);
+// the frame loop and the commit.
+#include "cli/bake.h"
+#include "cli/motion_csv.h"
+#include "cli/progress.h"
+#include "host/scene_file.h"
+
+#if __has_include("host/chan_file.h")
+#include "host/chan_file.h"
+#define TAVENCAM_BAKE_CHAN 1
+#endif
+#if __has_include("host/gltf_file.h")
+#include "host/gltf_file.h"
+#define TAVENCAM_BAKE_GLTF 1
+#endif
+#if __has_include("host/offset_plot.h")
+#include "host/offset_plot.h"
+#define TAVENCAM_BAKE_PLOT 1
+#endif
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace tavencam::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+
+// --- names of the files ------------------------------------------------------------------
+
+// A file name part made of the item's name: letters, digits, '-', '_' and '.' are kept,
+// anything else becomes '_'; a name that would hide or climb ("", ".", "..") gets a prefix.
+std::string safe_name(const std::string &name) {
+    std::string safe;
+    for (char ch : name) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        safe += std::isalnum(u) != 0 || ch == '-' || ch == '_' || ch == '.' ? ch : '_';
+    }
+    if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = "item" + safe;
+    return safe;
+}
+
+// "STEM.EXT", numbered "STEM_2.EXT" when an earlier file took the name.
+std::string unique_file(std::set<std::string> &taken, const std::string &stem,
+                        const std::string &ext) {
+    std::string file = stem + ext;
+    for (int n = 2; taken.count(file) != 0; ++n) file = stem + "_" + std::to_string(n) + ext;
+    taken.insert(file);
+    return file;
+}
+
+// --- poses of the items ------------------------------------------------------------------
+
+// An item's motion in its parent's space at the evaluated time: the final motion for an
+// item with modifiers, else its keys.
+void local_motion(const host::Item &item, double time, host::Vec3 &position, host::Vec3 &rotation) {
+    if (!item.modifiers.empty() && item.final_motion.evaluated) {
+        position = item.final_motion.position;
+        rotation = item.final_motion.rotation;
+    } else {
+        position = item.keyed_position(time);
+        rotation = item.keyed_rotation(time);
+    }
+}
+
+host::Vec3 through(const host::Axes &frame, const host::Vec3 &v) {
+    return host::Vec3{v.x * frame.right.x + v.y * frame.up.x + v.z * frame.forward.x,
+                      v.x * frame.right.y + v.y * frame.up.y + v.z * frame.forward.y,
+                      v.x * frame.right.z + v.y * frame.up.z + v.z * frame.forward.z};
+}
+
+// World position and axes of the item's final motion, through its parents' final motion.
+void world_motion(const host::Item &item, double time, host::Vec3 &position, host::Axes &axes) {
+    host::Vec3 p, r;
+    local_motion(item, time, p, r);
+    const host::Axes local = host::axes_of_rotation(r);
+    if (item.parent == nullptr) {
+        position = p;
+        axes = local;
+        return;
+    }
+    host::Vec3 base;
+    host::Axes frame;
+    world_motion(*item.parent, time, base, frame);
+    const host::Vec3 offset = through(frame, p);
+    position = host::Vec3{base.x + offset.x, base.y + offset.y, base.z + offset.z};
+    axes = host::Axes{through(frame, local.right), through(frame, local.up),
+                      through(frame, local.forward)};
+}
+
+#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
+// Heading, pitch and bank of a set of axes (the inverse of host::axes_of_rotation):
+// forward = (sin H cos P, -sin P, cos H cos P), right.y = sin B cos P, up.y = cos B cos P.
+host::Vec3 hpb_of_axes(const host::Axes &a) {
+    const double fy = std::fmax(-1.0, std::fmin(1.0, a.forward.y));
+    return host::Vec3{std::atan2(a.forward.x, a.forward.z), std::asin(-fy),
+                      std::atan2(a.right.y, a.up.y)};
+}
+
+host::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {
+    return host::Pose{{p.x, p.y, p.z}, {hpb.x, hpb.y, hpb.z}};
+}
+#endif
+
+// --- the outputs -------------------------------------------------------------------------
+
+// The per-item files of one baked item.
+struct ItemFiles {
+    host::Item *item = nullptr;
+    std::string csv_path;
+    std::FILE *csv = nullptr;
+    std::string chan_path;
+#ifdef TAVENCAM_BAKE_CHAN
+    std::unique_ptr<host::ChanWriter> chan;
+#endif
+};
+
+// baked.json: the final motion of every modified item as one key per frame.
+struct BakedKeys {
+    const host::Item *item = nullptr;
+    std::vector<host::Key> tracks[6]; ///< position X, Y, Z, rotation H, P, B
+};
+
+std::string frames_text(long long frames, double fps) {
+    std::ostringstream s;
+    s << frames << " frame" << (frames == 1 ? "" : "s") << " at " << fps << " fps";
+    return s.str();
+}
+
+} // namespace
+
+bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
+                const BakeOutputs &outputs, BakeResult &result, std::string &error,
+                const ExtraBakeFiles &extra) {
+    const LWSceneInfo &info = host.scene_info();
+    FrameRange range{info.frameStart, info.frameEnd};
+    if (range.last < range.first) {
+        error = "the scene's frame range [" + std::to_string(range.first) + ", " +
+                std::to_string(range.last) + "] holds no frame";
+        return false;
+    }
+    if (outputs.frames) {
+        const FrameRange &chunk = *outputs.frames;
+        if (chunk.first < range.first || chunk.last > range.last) {
+            error = "--frames " + std::to_string(chunk.first) + "-" + std::to_string(chunk.last) +
+                    ": outside the input's frames " + std::to_string(range.first) + " to " +
+                    std::to_string(range.last);
+            return false;
+        }
+        range = chunk;
+    }
+    unsigned formats = outputs.formats;
+    std::vector<std::string> notes;
+#ifndef TAVENCAM_BAKE_CHAN
+    if (formats & kFormatChan) notes.push_back("left out the .chan files: not in this build");
+    formats &= ~unsigned(kFormatChan);
+#endif
+#ifndef TAVENCAM_BAKE_GLTF
+    if (formats & kFormatGltf) notes.push_back("left out shot.gltf: not in this build");
+    formats &= ~unsigned(kFormatGltf);
+#endif
+#ifdef TAVENCAM_BAKE_PLOT
+    if ((formats & kFormatPlot) && !host::offset_plot_available()) {
+        notes.push_back("left out plot.png and plot.svg: this build draws no pictures");
+        formats &= ~unsigned(kFormatPlot);
+    }
+#else
+    if (formats & kFormatPlot) notes.push_back("left out plot.png and plot.svg: not in this build");
+    formats &= ~unsigned(kFormatPlot);
+#endif
+
+    // The folder, created when missing (and removed again when nothing lands in it).
+    std::error_code ec;
+    const bool existed = fs::is_directory(outputs.out_dir, ec);
+    if (!existed) {
+        fs::create_directories(outputs.out_dir, ec);
+        if (ec) {
+            error = outputs.out_dir + ": cannot create the folder (" + ec.message() + ")";
+            return false;
+        }
+    }
+    host::StagedFiles files;
+    auto fail = [&](const std::string &message) {
+        files.discard();
+        if (!existed) fs::remove(outputs.out_dir, ec); // only when still empty
+        error = message;
+        return false;
+    };
+    auto path_of = [&](const std::string &file) {
+        return (fs::path(outputs.out_dir) / file).string();
+    };
+
+    const double fps = info.framesPerSecond;
+    const long long frame_count = static_cast<long long>(range.last) - range.first + 1;
+    const std::string frames = frames_text(frame_count, fps);
+
+    // Per-item files.
+    std::vector<ItemFiles> per_item(items.size());
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ItemFiles &f = per_item[i];
+        f.item = items[i];
+        if (formats & kFormatCsv) {
+            f.csv_path =
+                path_of(items.size() == 1
+                            ? unique_file(taken, "motion", ".csv")
+                            : unique_file(taken, "motion_" + safe_name(f.item->name), ".csv"));
+            f.csv = files.open(f.csv_path, error);
+            if (f.csv == nullptr) return fail(error);
+            std::fputs(kMotionCsvHeader, f.csv);
+        }
+#ifdef TAVENCAM_BAKE_CHAN
+        if (formats & kFormatChan) {
+            f.chan_path = path_of(unique_file(taken, safe_name(f.item->name), ".chan"));
+            std::FILE *out = files.open(f.chan_path, error);
+            if (out == nullptr) return fail(error);
+            f.chan = std::make_unique<host::ChanWriter>(out);
+        }
+#endif
+    }
+
+    // The whole scene: every item in scene order, for the glTF shot and the baked scene.
+    std::vector<host::Item *> scene_items;
+    for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
+
+#ifdef TAVENCAM_BAKE_GLTF
+    std::unique_ptr<host::GltfShotWriter> shot;
+    std::vector<host::Pose> final_local(scene_items.size()), keyed_local(scene_items.size());
+    const std::string gltf_path = path_of("shot.gltf"), bin_path = path_of("shot.bin");
+    if (formats & kFormatGltf) {
+        std::vector<host::ShotItem> shot_items;
+        for (host::Item *item : scene_items) {
+            int parent = -1;
+            for (std::size_t j = 0; j < scene_items.size(); ++j)
+                if (scene_items[j] == item->parent) parent = static_cast<int>(j);
+            // The host has no lens: cameras get the vertical view of a 35 mm lens on a
+            // 36 x 24 mm frame.
+            shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA,
+                                                0.6652410119, !item->modifiers.empty()});
+        }
+        std::FILE *bin = files.open(bin_path, error);
+        if (bin == nullptr) return fail(error);
+        shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, bin, "shot.bin");
+    }
+#endif
+
+#ifdef TAVENCAM_BAKE_PLOT
+    std::unique_ptr<host::OffsetPlot> plot;
+    if (formats & kFormatPlot) {
+        std::vector<std::string> names;
+        for (host::Item *item : items) names.push_back(item->name);
+        plot = std::make_unique<host::OffsetPlot>(names, range.first, range.last, fps);
+    }
+#endif
+
+    std::vector<BakedKeys> baked;
+    if (formats & kFormatScene) {
+        for (host::Item *item : scene_items) {
+            if (item->modifiers.empty()) continue;
+            BakedKeys b;
+            b.item = item;
+            for (auto &track : b.tracks) track.reserve(static_cast<std::size_t>(frame_count));
+            baked.push_back(std::move(b));
+        }
+    }
+
+    // --- the frame loop ---------------------------------------------------------------------
+    ProgressLine progress(outputs.progress, frame_count, static_cast<int>(items.size()));
+    std::string row;
+    row.reserve(512);
+    for (long long frame = range.first; frame <= range.last; ++frame) {
+        const int f = static_cast<int>(frame);
+        const double time = host.frame_time(f);
+        host.evaluate_frame(f);
+        for (std::size_t i = 0; i < per_item.size(); ++i) {
+            ItemFiles &out = per_item[i];
+            const host::Item &item = *out.item;
+            if (out.csv != nullptr) {
+                row.clear();
+                append_motion_csv_row(row, f, item);
+                std::fwrite(row.data(), 1, row.size(), out.csv);
+            }
+#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_PLOT)
+            host::Vec3 world;
+            host::Axes axes;
+            world_motion(item, time, world, axes);
+#endif
+#ifdef TAVENCAM_BAKE_CHAN
+            if (out.chan)
+                out.chan->write(static_cast<double>(f), pose_of(world, hpb_of_axes(axes)));
+#endif
+#ifdef TAVENCAM_BAKE_PLOT
+            if (plot) {
+                const host::FinalMotion &fm = item.final_motion;
+                const host::Vec3 kp = item.keyed_position(time), kr = item.keyed_rotation(time);
+                const double pos[3] = {fm.position.x - kp.x, fm.position.y - kp.y,
+                                       fm.position.z - kp.z};
+                const double rot[3] = {(fm.rotation.x - kr.x) / kDeg, (fm.rotation.y - kr.y) / kDeg,
+                                       (fm.rotation.z - kr.z) / kDeg};
+                // The keyed speed over the frame before (the frame after, at the first).
+                const double dt = fps > 0.0 ? 1.0 / fps : 0.0;
+                const host::Vec3 a = host.scene().world_position(item, time - dt);
+                const host::Vec3 b = host.scene().world_position(item, time);
+                const double speed =
+                    dt > 0.0 ? std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                         (b.z - a.z) * (b.z - a.z)) /
+                                   dt
+                             : 0.0;
+                plot->add(static_cast<int>(i), static_cast<double>(f), pos, rot, speed);
+            }
+#endif
+        }
+#ifdef TAVENCAM_BAKE_GLTF
+        if (shot) {
+            for (std::size_t j = 0; j < scene_items.size(); ++j) {
+                host::Vec3 p, r;
+                local_motion(*scene_items[j], time, p, r);
+                final_local[j] = pose_of(p, r);
+                keyed_local[j] = pose_of(scene_items[j]->keyed_position(time),
+                                         scene_items[j]->keyed_rotation(time));
+            }
+            shot->frame(static_cast<double>(f), final_local.data(), keyed_local.data());
+        }
+#endif
+        for (BakedKeys &b : baked) {
+            const host::FinalMotion &fm = b.item->final_motion;
+            const double v[6] = {fm.position.x, fm.position.y, fm.position.z,
+                                 fm.rotation.x, fm.rotation.y, fm.rotation.z};
+            for (int k = 0; k < 6; ++k) b.tracks[k].push_back(host::Key{time, v[k]});
+        }
+        progress.frame_done();
+    }
+    progress.finish();
+
+    // --- the files written at the end, and the commit ------------------------------------------
+#ifdef TAVENCAM_BAKE_GLTF
+    if (shot) {
+        std::FILE *gltf = files.open(gltf_path, error);
+        if (gltf == nullptr || !shot->finish(gltf, error)) return fail(error);
+    }
+#endif
+#ifdef TAVENCAM_BAKE_PLOT
+    if (plot) {
+        const std::string png_path = path_of("plot.png"), svg_path = path_of("plot.svg");
+        std::FILE *png = files.open(png_path, error);
+        if (png == nullptr || !plot->write_png(png, error)) return fail(error);
+        std::FILE *svg = files.open(svg_path, error);
+        if (svg == nullptr || !plot->write_svg(svg, error)) return fail(error);
+    }
+#endif
+    std::string baked_path;
+    if (formats & kFormatScene) {
+        host::SceneData scene = host::capture_scene(host);
+        scene.frame_start = range.first;
+        scene.frame_end = range.last;
+        for (std::size_t j = 0; j < scene.items.size() && j < scene_items.size(); ++j) {
+            host::SceneItemData &data = scene.items[j];
+            if (data.modifiers.empty()) continue;
+            data.modifiers.clear();
+            for (const BakedKeys &b : baked) {
+                if (b.item != scene_items[j]) continue;
+                for (int k = 0; k < 3; ++k) {
+                    data.position[k] = b.tracks[k];
+                    data.rotation[k] = b.tracks[3 + k];
+                }
+            }
+        }
+        baked_path = path_of("baked.json");
+        std::FILE *out = files.open(baked_path, error);
+        if (out == nullptr) return fail(error);
+        const std::string text = host::scene_text(scene);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    std::vector<std::string> extra_lines;
+    if (extra && !extra(files, outputs.out_dir, extra_lines, error)) return fail(error);
+    if (!files.commit(error)) return fail(error);
+
+    // The report: one line per file.
+    result.frames = frame_count;
+    result.notes = notes;
+    for (const ItemFiles &f : per_item) {
+        if (!f.csv_path.empty())
+            result.lines.push_back("Wrote " + f.csv_path + ": the final motion of \"" +
+                                   f.item->name + "\", " + frames);
+        if (!f.chan_path.empty())
+            result.lines.push_back("Wrote " + f.chan_path + ": \"" + f.item->name +
+                                   "\" in world space, right-handed, Y up, degrees");
+    }
+#ifdef TAVENCAM_BAKE_GLTF
+    if (shot) {
+        result.lines.push_back("Wrote " + gltf_path + ": every item of the scene, " + frames);
+        result.lines.push_back("Wrote " + bin_path + ": the samples of shot.gltf");
+    }
+#endif
+#ifdef TAVENCAM_BAKE_PLOT
+    if (plot) {
+        result.lines.push_back("Wrote " + path_of("plot.png") + ": the offsets over time");
+        result.lines.push_back("Wrote " + path_of("plot.svg") + ": the same plot as a drawing");
+    }
+#endif
+    if (!baked_path.empty())
+        result.lines.push_back("Wrote " + baked_path +
+                               ": the scene with the final motion as keys, modifiers removed");
+    for (const std::string &line : extra_lines) result.lines.push_back(line);
+    return true;
+}
+
+} // namespace tavencam::cli
