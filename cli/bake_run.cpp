@@ -199,6 +199,16 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     auto path_of = [&](const std::string &file) {
         return (fs::path(outputs.out_dir) / file).string();
     };
+    // Opens an output beside its final name. A folder in the way of a final name is found
+    // here, before any file is moved into place, rather than after the others were.
+    auto stage = [&](const std::string &path) -> std::FILE * {
+        std::error_code dir_ec;
+        if (fs::is_directory(path, dir_ec)) {
+            error = path + ": is a folder, not a file";
+            return nullptr;
+        }
+        return files.open(path, error);
+    };
 
     const double fps = info.framesPerSecond;
     const long long frame_count = static_cast<long long>(range.last) - range.first + 1;
@@ -215,14 +225,14 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                 path_of(items.size() == 1
                             ? unique_file(taken, "motion", ".csv")
                             : unique_file(taken, "motion_" + safe_name(f.item->name), ".csv"));
-            f.csv = files.open(f.csv_path, error);
+            f.csv = stage(f.csv_path);
             if (f.csv == nullptr) return fail(error);
             std::fputs(kMotionCsvHeader, f.csv);
         }
 #ifdef TAVENCAM_BAKE_CHAN
         if (formats & kFormatChan) {
             f.chan_path = path_of(unique_file(taken, safe_name(f.item->name), ".chan"));
-            std::FILE *out = files.open(f.chan_path, error);
+            std::FILE *out = stage(f.chan_path);
             if (out == nullptr) return fail(error);
             f.chan = std::make_unique<host::ChanWriter>(out);
         }
@@ -248,7 +258,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA,
                                                 0.6652410119, !item->modifiers.empty()});
         }
-        std::FILE *bin = files.open(bin_path, error);
+        std::FILE *bin = stage(bin_path);
         if (bin == nullptr) return fail(error);
         shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, bin, "shot.bin");
     }
@@ -345,16 +355,16 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     // --- the files written at the end, and the commit ------------------------------------------
 #ifdef TAVENCAM_BAKE_GLTF
     if (shot) {
-        std::FILE *gltf = files.open(gltf_path, error);
+        std::FILE *gltf = stage(gltf_path);
         if (gltf == nullptr || !shot->finish(gltf, error)) return fail(error);
     }
 #endif
 #ifdef TAVENCAM_BAKE_PLOT
     if (plot) {
         const std::string png_path = path_of("plot.png"), svg_path = path_of("plot.svg");
-        std::FILE *png = files.open(png_path, error);
+        std::FILE *png = stage(png_path);
         if (png == nullptr || !plot->write_png(png, error)) return fail(error);
-        std::FILE *svg = files.open(svg_path, error);
+        std::FILE *svg = stage(svg_path);
         if (svg == nullptr || !plot->write_svg(svg, error)) return fail(error);
     }
 #endif
@@ -376,7 +386,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             }
         }
         baked_path = path_of("baked.json");
-        std::FILE *out = files.open(baked_path, error);
+        std::FILE *out = stage(baked_path);
         if (out == nullptr) return fail(error);
         const std::string text = host::scene_text(scene);
         std::fwrite(text.data(), 1, text.size(), out);

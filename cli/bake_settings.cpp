@@ -237,10 +237,9 @@ std::vector<std::string> nearest_names(const std::string &name,
     std::vector<std::pair<std::size_t, std::string>> ranked;
     for (const std::string &c : candidates) {
         const std::string lc = lower(c);
-        // A name that holds the one asked for (or is held by it) is as near as a typo.
-        const std::size_t d = lc.find(key) != std::string::npos || key.find(lc) != std::string::npos
-                                  ? 1
-                                  : edit_distance(key, lc);
+        // A name that holds the one asked for is as near as a typo.
+        const std::size_t d =
+            !key.empty() && lc.find(key) != std::string::npos ? 1 : edit_distance(key, lc);
         ranked.emplace_back(d, c);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
