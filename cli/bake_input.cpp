@@ -22,7 +22,6 @@ namespace tavencam::cli {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 /// Longest frame range an imported move may span (about 9 hours at 30 fps).
 constexpr double kMaxImportedFrames = 1000000.0;
 
@@ -33,18 +32,16 @@ std::string lower_extension(const std::string &path) {
 }
 
 #if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
-// Keys a pose at `time`. Each angle is moved by whole turns to lie within half a turn of
-// the previous key's, so that the keys interpolate the short way and the module does not
-// see a spin where the file only wrapped an angle.
-void key_pose(host::Item &item, double time, const host::Pose &pose, host::Vec3 &previous,
+// Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
+// key's, so that the keys interpolate the short way round and the module does not see a
+// spin where the file only wrapped an angle.
+void key_pose(host::Item &item, double time, const host::Pose &pose, double previous[3],
               bool first) {
     double hpb[3] = {pose.hpb[0], pose.hpb[1], pose.hpb[2]};
-    const double prev[3] = {previous.x, previous.y, previous.z};
-    for (int a = 0; a < 3 && !first; ++a)
-        hpb[a] -= kTwoPi * std::round((hpb[a] - prev[a]) / kTwoPi);
+    if (!first) host::nearest_equivalent_hpb(hpb, previous);
     item.key_position(time, pose.position[0], pose.position[1], pose.position[2]);
     item.key_rotation(time, hpb[0], hpb[1], hpb[2]);
-    previous = host::Vec3{hpb[0], hpb[1], hpb[2]};
+    for (int a = 0; a < 3; ++a) previous[a] = hpb[a];
 }
 
 // The frames whose times lie within [first_time, last_time] at `fps`.
@@ -91,7 +88,7 @@ bool load_chan(host::Host &host, const std::string &path, std::optional<double> 
     if (!imported_range(host, path, first / rate, last / rate, rate, error)) return false;
     host::Item &camera =
         host.scene().add_item(LWI_CAMERA, std::filesystem::path(path).stem().string());
-    host::Vec3 previous;
+    double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < samples.size(); ++i)
         key_pose(camera, samples[i].frame / rate, samples[i].pose, previous, i == 0);
     return attach(host, camera, error);
@@ -122,7 +119,7 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
     }
     if (!imported_range(host, path, in.times.front(), in.times.back(), rate, error)) return false;
     host::Item &camera = host.scene().add_item(LWI_CAMERA, in.name.empty() ? "Camera" : in.name);
-    host::Vec3 previous;
+    double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < in.times.size(); ++i)
         key_pose(camera, in.times[i], in.world[i], previous, i == 0);
     return attach(host, camera, error);

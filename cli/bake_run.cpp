@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-
 // --- names of the files ------------------------------------------------------------------
 
 // A file name part made of the item's name: letters, digits, '-', '_' and '.' are kept,
@@ -61,6 +59,7 @@ std::string unique_file(std::set<std::string> &taken, const std::string &stem,
 
 // --- poses of the items ------------------------------------------------------------------
 
+#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
 // An item's motion in its parent's space at the evaluated time: the final motion for an
 // item with modifiers, else its keys.
 void local_motion(const host::Item &item, double time, host::Vec3 &position, host::Vec3 &rotation) {
@@ -73,42 +72,17 @@ void local_motion(const host::Item &item, double time, host::Vec3 &position, hos
     }
 }
 
-host::Vec3 through(const host::Axes &frame, const host::Vec3 &v) {
-    return host::Vec3{v.x * frame.right.x + v.y * frame.up.x + v.z * frame.forward.x,
-                      v.x * frame.right.y + v.y * frame.up.y + v.z * frame.forward.y,
-                      v.x * frame.right.z + v.y * frame.up.z + v.z * frame.forward.z};
-}
-
-// World position and axes of the item's final motion, through its parents' final motion.
-void world_motion(const host::Item &item, double time, host::Vec3 &position, host::Axes &axes) {
-    host::Vec3 p, r;
-    local_motion(item, time, p, r);
-    const host::Axes local = host::axes_of_rotation(r);
-    if (item.parent == nullptr) {
-        position = p;
-        axes = local;
-        return;
-    }
-    host::Vec3 base;
-    host::Axes frame;
-    world_motion(*item.parent, time, base, frame);
-    const host::Vec3 offset = through(frame, p);
-    position = host::Vec3{base.x + offset.x, base.y + offset.y, base.z + offset.z};
-    axes = host::Axes{through(frame, local.right), through(frame, local.up),
-                      through(frame, local.forward)};
-}
-
-#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
-// Heading, pitch and bank of a set of axes (the inverse of host::axes_of_rotation):
-// forward = (sin H cos P, -sin P, cos H cos P), right.y = sin B cos P, up.y = cos B cos P.
-host::Vec3 hpb_of_axes(const host::Axes &a) {
-    const double fy = std::fmax(-1.0, std::fmin(1.0, a.forward.y));
-    return host::Vec3{std::atan2(a.forward.x, a.forward.z), std::asin(-fy),
-                      std::atan2(a.right.y, a.up.y)};
-}
-
 host::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {
     return host::Pose{{p.x, p.y, p.z}, {hpb.x, hpb.y, hpb.z}};
+}
+
+// The item's final motion in the world, through its parents' final motion.
+host::Pose world_motion(const host::Item &item, double time) {
+    host::Vec3 p, r;
+    local_motion(item, time, p, r);
+    const host::Pose local = pose_of(p, r);
+    if (item.parent == nullptr) return local;
+    return host::compose(world_motion(*item.parent, time), local);
 }
 #endif
 
@@ -253,14 +227,14 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             int parent = -1;
             for (std::size_t j = 0; j < scene_items.size(); ++j)
                 if (scene_items[j] == item->parent) parent = static_cast<int>(j);
-            // The host has no lens: cameras get the vertical view of a 35 mm lens on a
-            // 36 x 24 mm frame.
-            shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA,
-                                                0.6652410119, !item->modifiers.empty()});
+            // The host has no lens: the writer gives cameras its default view.
+            shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA, 0.0,
+                                                !item->modifiers.empty()});
         }
         std::FILE *bin = stage(bin_path);
         if (bin == nullptr) return fail(error);
-        shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, bin, "shot.bin");
+        shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, frame_count, bin,
+                                                      "shot.bin");
     }
 #endif
 
@@ -300,34 +274,11 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                 append_motion_csv_row(row, f, item);
                 std::fwrite(row.data(), 1, row.size(), out.csv);
             }
-#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_PLOT)
-            host::Vec3 world;
-            host::Axes axes;
-            world_motion(item, time, world, axes);
-#endif
 #ifdef TAVENCAM_BAKE_CHAN
-            if (out.chan)
-                out.chan->write(static_cast<double>(f), pose_of(world, hpb_of_axes(axes)));
+            if (out.chan) out.chan->write(static_cast<double>(f), world_motion(item, time));
 #endif
 #ifdef TAVENCAM_BAKE_PLOT
-            if (plot) {
-                const host::FinalMotion &fm = item.final_motion;
-                const host::Vec3 kp = item.keyed_position(time), kr = item.keyed_rotation(time);
-                const double pos[3] = {fm.position.x - kp.x, fm.position.y - kp.y,
-                                       fm.position.z - kp.z};
-                const double rot[3] = {(fm.rotation.x - kr.x) / kDeg, (fm.rotation.y - kr.y) / kDeg,
-                                       (fm.rotation.z - kr.z) / kDeg};
-                // The keyed speed over the frame before (the frame after, at the first).
-                const double dt = fps > 0.0 ? 1.0 / fps : 0.0;
-                const host::Vec3 a = host.scene().world_position(item, time - dt);
-                const host::Vec3 b = host.scene().world_position(item, time);
-                const double speed =
-                    dt > 0.0 ? std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
-                                         (b.z - a.z) * (b.z - a.z)) /
-                                   dt
-                             : 0.0;
-                plot->add(static_cast<int>(i), static_cast<double>(f), pos, rot, speed);
-            }
+            if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
 #endif
         }
 #ifdef TAVENCAM_BAKE_GLTF
