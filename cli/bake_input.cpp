@@ -118,7 +118,8 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
         return false;
     }
     if (!imported_range(host, path, in.times.front(), in.times.back(), rate, error)) return false;
-    host::Item &camera = host.scene().add_item(LWI_CAMERA, in.name.empty() ? "Camera" : in.name);
+    host::Item &camera = host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
+                                               in.name.empty() ? "Camera" : in.name);
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < in.times.size(); ++i)
         key_pose(camera, in.times[i], in.world[i], previous, i == 0);

@@ -3,6 +3,7 @@
 // Sections: names of the files; poses of the items; the outputs (one record per kind);
 // the frame loop and the commit.
 #include "cli/bake.h"
+#include "cli/baked_scene.h"
 #include "cli/motion_csv.h"
 #include "cli/progress.h"
 #include "host/scene_file.h"
@@ -97,12 +98,6 @@ struct ItemFiles {
 #ifdef TAVENCAM_BAKE_CHAN
     std::unique_ptr<host::ChanWriter> chan;
 #endif
-};
-
-// baked.json: the final motion of every modified item as one key per frame.
-struct BakedKeys {
-    const host::Item *item = nullptr;
-    std::vector<host::Key> tracks[6]; ///< position X, Y, Z, rotation H, P, B
 };
 
 std::string frames_text(long long frames, double fps) {
@@ -247,16 +242,9 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
 #endif
 
-    std::vector<BakedKeys> baked;
-    if (formats & kFormatScene) {
-        for (host::Item *item : scene_items) {
-            if (item->modifiers.empty()) continue;
-            BakedKeys b;
-            b.item = item;
-            for (auto &track : b.tracks) track.reserve(static_cast<std::size_t>(frame_count));
-            baked.push_back(std::move(b));
-        }
-    }
+    std::unique_ptr<BakedSceneWriter> baked;
+    if (formats & kFormatScene)
+        baked = std::make_unique<BakedSceneWriter>(host, range.first, range.last);
 
     // --- the frame loop ---------------------------------------------------------------------
     ProgressLine progress(outputs.progress, frame_count, static_cast<int>(items.size()));
@@ -264,7 +252,9 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     row.reserve(512);
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const int f = static_cast<int>(frame);
+#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
         const double time = host.frame_time(f);
+#endif
         host.evaluate_frame(f);
         for (std::size_t i = 0; i < per_item.size(); ++i) {
             ItemFiles &out = per_item[i];
@@ -293,12 +283,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             shot->frame(static_cast<double>(f), final_local.data(), keyed_local.data());
         }
 #endif
-        for (BakedKeys &b : baked) {
-            const host::FinalMotion &fm = b.item->final_motion;
-            const double v[6] = {fm.position.x, fm.position.y, fm.position.z,
-                                 fm.rotation.x, fm.rotation.y, fm.rotation.z};
-            for (int k = 0; k < 6; ++k) b.tracks[k].push_back(host::Key{time, v[k]});
-        }
+        if (baked) baked->frame();
         progress.frame_done();
     }
     progress.finish();
@@ -320,27 +305,10 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
 #endif
     std::string baked_path;
-    if (formats & kFormatScene) {
-        host::SceneData scene = host::capture_scene(host);
-        scene.frame_start = range.first;
-        scene.frame_end = range.last;
-        for (std::size_t j = 0; j < scene.items.size() && j < scene_items.size(); ++j) {
-            host::SceneItemData &data = scene.items[j];
-            if (data.modifiers.empty()) continue;
-            data.modifiers.clear();
-            for (const BakedKeys &b : baked) {
-                if (b.item != scene_items[j]) continue;
-                for (int k = 0; k < 3; ++k) {
-                    data.position[k] = b.tracks[k];
-                    data.rotation[k] = b.tracks[3 + k];
-                }
-            }
-        }
+    if (baked) {
         baked_path = path_of("baked.json");
         std::FILE *out = stage(baked_path);
-        if (out == nullptr) return fail(error);
-        const std::string text = host::scene_text(scene);
-        std::fwrite(text.data(), 1, text.size(), out);
+        if (out == nullptr || !baked->finish(out, error)) return fail(error);
     }
     std::vector<std::string> extra_lines;
     if (extra && !extra(files, outputs.out_dir, extra_lines, error)) return fail(error);
