@@ -196,6 +196,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                             : unique_file(taken, "motion_" + safe_name(f.item->name), ".csv"));
             f.csv = stage(f.csv_path);
             if (f.csv == nullptr) return fail(error);
+            std::setvbuf(f.csv, nullptr, _IOFBF, 1 << 16);
             std::fputs(kMotionCsvHeader, f.csv);
         }
 #ifdef TAVENCAM_BAKE_CHAN

@@ -34,16 +34,27 @@ public:
     bool finish(std::FILE *out, std::string &error);
 
 private:
+    /// A key time as text, made once per frame for every track.
+    struct TimeText {
+        unsigned char length = 0; ///< characters used
+        char text[31] = {};       ///< the shortest exact text of the time in seconds
+    };
     struct Spool {
         const host::Item *item;    ///< a modified item
         std::FILE *file = nullptr; ///< six doubles per frame; null: kept in `held`
         std::vector<double> held;  ///< the values when no spool file could be made
     };
+    /// Reads `count` frames of a spool from frame index `from` on, with their times.
+    bool read_block(Spool &spool, long long from, std::size_t count, std::vector<double> &values,
+                    std::vector<TimeText> &times);
+
     host::Host &host_;
-    int first_, last_;          ///< frame numbers
-    long long frames_ = 0;      ///< frames recorded
-    std::vector<Spool> spools_; ///< one per modified item, in scene order
-    bool failed_ = false;       ///< a spool write failed
+    int first_, last_;                 ///< frame numbers
+    long long frames_ = 0;             ///< frames recorded
+    std::vector<Spool> spools_;        ///< one per modified item, in scene order
+    std::FILE *times_;                 ///< one TimeText per frame; null: kept in `held_times_`
+    std::vector<TimeText> held_times_; ///< the times when no spool file could be made
+    bool failed_ = false;              ///< a spool write failed
 };
 
 } // namespace tavencam::cli
