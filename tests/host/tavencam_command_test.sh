@@ -42,6 +42,19 @@ csv="$scratch/demo/motion.csv"
 [ "$(wc -l <"$csv")" -eq 362 ] || fail "CSV should hold 361 frames"
 [ "$(tail -1 "$csv" | cut -d, -f1,2)" = "360,12" ] || fail "last row: $(tail -1 "$csv")"
 awk -F, 'NF != 14 { exit 1 }' "$csv" || fail "every row has 14 fields"
+# The demo's motion is the one the fixture holds: byte for byte on this platform's build,
+# within 1e-9 (relative, or absolute near zero) on another platform's.
+fixture="$(dirname "$0")/../fixtures/cli/demo_motion.csv"
+if [ "$sep" = / ]; then
+    cmp -s "$csv" "$fixture" || fail "the demo's motion differs from $fixture"
+else
+    awk -F, 'NR == FNR { for (i = 1; i <= NF; ++i) ref[FNR, i] = $i; rows = FNR; next }
+             FNR > 1 { for (i = 1; i <= NF; ++i) { d = $i - ref[FNR, i]; if (d < 0) d = -d
+                       m = ref[FNR, i] < 0 ? -ref[FNR, i] : ref[FNR, i]
+                       if (d > 1e-9 * (m > 1 ? m : 1)) { print "row " FNR " field " i ": " $i " vs " ref[FNR, i]; bad = 1 } } }
+             END { if (FNR != rows) { print "rows: " FNR " vs " rows; bad = 1 }; exit bad }' \
+        "$fixture" "$csv" || fail "the demo's motion differs from $fixture by more than 1e-9"
+fi
 ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json|baked.json|Camera.chan|shot.gltf|shot.bin|plot.png|plot.svg)$' &&
     fail "temporary files left behind: $(ls "$scratch/demo")"
 
