@@ -68,7 +68,9 @@ void bake_16_items_10000_frames(benchmark::State &state) {
         cli::choose_bake_items(*host, "", items, error);
         cli::BakeOutputs outputs;
         outputs.out_dir = dir.string();
-        if (const char *f = std::getenv("BAKE_FORMATS")) outputs.formats = static_cast<unsigned>(std::atoi(f));
+        // TAVENCAM_BAKE_FORMATS=N bakes the formats of the bits N (cli/bake.h) alone.
+        if (const char *f = std::getenv("TAVENCAM_BAKE_FORMATS"))
+            outputs.formats = static_cast<unsigned>(std::atoi(f));
         cli::BakeResult result;
         state.ResumeTiming();
         if (!cli::bake_scene(*host, items, outputs, result, error)) {
