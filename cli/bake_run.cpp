@@ -168,16 +168,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     auto path_of = [&](const std::string &file) {
         return (fs::path(outputs.out_dir) / file).string();
     };
-    // Opens an output beside its final name. A folder in the way of a final name is found
-    // here, before any file is moved into place, rather than after the others were.
-    auto stage = [&](const std::string &path) -> std::FILE * {
-        std::error_code dir_ec;
-        if (fs::is_directory(path, dir_ec)) {
-            error = path + ": is a folder, not a file";
-            return nullptr;
-        }
-        return files.open(path, error);
-    };
 
     const double fps = info.framesPerSecond;
     const long long frame_count = static_cast<long long>(range.last) - range.first + 1;
@@ -194,7 +184,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                 path_of(items.size() == 1
                             ? unique_file(taken, "motion", ".csv")
                             : unique_file(taken, "motion_" + safe_name(f.item->name), ".csv"));
-            f.csv = stage(f.csv_path);
+            f.csv = files.open(f.csv_path, error);
             if (f.csv == nullptr) return fail(error);
             std::setvbuf(f.csv, nullptr, _IOFBF, 1 << 16);
             std::fputs(kMotionCsvHeader, f.csv);
@@ -202,7 +192,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
 #ifdef TAVENCAM_BAKE_CHAN
         if (formats & kFormatChan) {
             f.chan_path = path_of(unique_file(taken, safe_name(f.item->name), ".chan"));
-            std::FILE *out = stage(f.chan_path);
+            std::FILE *out = files.open(f.chan_path, error);
             if (out == nullptr) return fail(error);
             f.chan = std::make_unique<host::ChanWriter>(out);
         }
@@ -227,7 +217,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA, 0.0,
                                                 !item->modifiers.empty()});
         }
-        std::FILE *bin = stage(bin_path);
+        std::FILE *bin = files.open(bin_path, error);
         if (bin == nullptr) return fail(error);
         shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, frame_count, bin,
                                                       "shot.bin");
@@ -292,23 +282,23 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     // --- the files written at the end, and the commit ------------------------------------------
 #ifdef TAVENCAM_BAKE_GLTF
     if (shot) {
-        std::FILE *gltf = stage(gltf_path);
+        std::FILE *gltf = files.open(gltf_path, error);
         if (gltf == nullptr || !shot->finish(gltf, error)) return fail(error);
     }
 #endif
 #ifdef TAVENCAM_BAKE_PLOT
     if (plot) {
         const std::string png_path = path_of("plot.png"), svg_path = path_of("plot.svg");
-        std::FILE *png = stage(png_path);
+        std::FILE *png = files.open(png_path, error);
         if (png == nullptr || !plot->write_png(png, error)) return fail(error);
-        std::FILE *svg = stage(svg_path);
+        std::FILE *svg = files.open(svg_path, error);
         if (svg == nullptr || !plot->write_svg(svg, error)) return fail(error);
     }
 #endif
     std::string baked_path;
     if (baked) {
         baked_path = path_of("baked.json");
-        std::FILE *out = stage(baked_path);
+        std::FILE *out = files.open(baked_path, error);
         if (out == nullptr || !baked->finish(out, error)) return fail(error);
     }
     std::vector<std::string> extra_lines;

@@ -1,12 +1,13 @@
 # Debian packages the project needs, by purpose. Sourced by the set-up scripts.
-# Building the module, the host and the command line:
-BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev"
+# Building the module, the host and the command line (the win32 layer draws with FreeType
+# and libpng, the host's pictures and the offset plot with cairo):
+BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core libcli11-dev"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
 # the format check):
 TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind"
 # The Windows build and its test run (scripts/test.d/windows.sh): the mingw-w64 cross
 # compiler (POSIX threads variant, for GoogleTest), GoogleTest's sources, the header-only
-# JSON library the host uses, Wine with its own fonts, and a virtual X display for it.
+# JSON and command-line libraries the host and the command use, Wine with its own fonts, and a virtual X display for it.
 WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev libcli11-dev wine wine64 fonts-wine xvfb xauth"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise

@@ -13,8 +13,8 @@ RunCommand not_in_this_build(CLI::App &app, const char *name, const char *summar
     CLI::App *command = app.add_subcommand(name, summary);
     command->allow_extras();
     return [name] {
-        return command_failed(name, "not available in this build (it draws with libpng and "
-                                    "FreeType, which the Windows build does not have)");
+        return command_failed(name, "not available in this build (it draws with cairo, "
+                                    "which the Windows build does not have)");
     };
 }
 
