@@ -22,12 +22,14 @@
 #endif
 
 #include <cctype>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace tavencam::cli {
 
@@ -280,27 +282,44 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     progress.finish();
 
     // --- the files written at the end, and the commit ------------------------------------------
+    // The files made at the end are opened here and written side by side, one thread
+    // each (the plot's PNG and SVG may be drawn at once), then checked in order.
+    std::vector<std::function<bool(std::string &)>> finishers;
 #ifdef TAVENCAM_BAKE_GLTF
     if (shot) {
         std::FILE *gltf = files.open(gltf_path, error);
-        if (gltf == nullptr || !shot->finish(gltf, error)) return fail(error);
+        if (gltf == nullptr) return fail(error);
+        finishers.push_back([&shot, gltf](std::string &e) { return shot->finish(gltf, e); });
     }
 #endif
 #ifdef TAVENCAM_BAKE_PLOT
     if (plot) {
-        const std::string png_path = path_of("plot.png"), svg_path = path_of("plot.svg");
-        std::FILE *png = files.open(png_path, error);
-        if (png == nullptr || !plot->write_png(png, error)) return fail(error);
-        std::FILE *svg = files.open(svg_path, error);
-        if (svg == nullptr || !plot->write_svg(svg, error)) return fail(error);
+        std::FILE *png = files.open(path_of("plot.png"), error);
+        if (png == nullptr) return fail(error);
+        std::FILE *svg = files.open(path_of("plot.svg"), error);
+        if (svg == nullptr) return fail(error);
+        finishers.push_back([&plot, png](std::string &e) { return plot->write_png(png, e); });
+        finishers.push_back([&plot, svg](std::string &e) { return plot->write_svg(svg, e); });
     }
 #endif
     std::string baked_path;
     if (baked) {
         baked_path = path_of("baked.json");
         std::FILE *out = files.open(baked_path, error);
-        if (out == nullptr || !baked->finish(out, error)) return fail(error);
+        if (out == nullptr) return fail(error);
+        finishers.push_back([&baked, out](std::string &e) { return baked->finish(out, e); });
     }
+    std::vector<std::string> errors(finishers.size());
+    std::vector<char> done(finishers.size(), 0);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 1; i < finishers.size(); ++i)
+            threads.emplace_back([&, i] { done[i] = finishers[i](errors[i]); });
+        if (!finishers.empty()) done[0] = finishers[0](errors[0]);
+        for (std::thread &t : threads) t.join();
+    }
+    for (std::size_t i = 0; i < finishers.size(); ++i)
+        if (!done[i]) return fail(errors[i]);
     std::vector<std::string> extra_lines;
     if (extra && !extra(files, outputs.out_dir, extra_lines, error)) return fail(error);
     if (!files.commit(error)) return fail(error);
