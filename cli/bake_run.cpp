@@ -22,6 +22,9 @@
 #endif
 
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <functional>
 #include <cmath>
 #include <filesystem>
@@ -100,6 +103,101 @@ struct ItemFiles {
 #ifdef TAVENCAM_BAKE_CHAN
     std::unique_ptr<host::ChanWriter> chan;
 #endif
+};
+
+// The per-item text files (motion tables, .chan files) are formatted on a thread of their
+// own: the frame loop hands each frame's numbers over in batches and goes on evaluating,
+// so turning numbers into text costs the loop next to nothing. At most a few batches wait
+// at a time, so memory stays flat.
+class TextRows {
+public:
+    explicit TextRows(std::vector<ItemFiles> &items) : items_(items) {
+        filling_.reserve(kBatch * items.size());
+        worker_ = std::thread([this] { run(); });
+    }
+    ~TextRows() { finish(); }
+    TextRows(const TextRows &) = delete;
+    TextRows &operator=(const TextRows &) = delete;
+
+    /// The numbers of item `item` (an index of the files) at `frame`, just evaluated.
+    void add(int frame, std::size_t item, const host::Item &evaluated, double time) {
+        Record r{frame, item, motion_row(evaluated)};
+#ifdef TAVENCAM_BAKE_CHAN
+        if (items_[item].chan) r.world = world_motion(evaluated, time);
+#else
+        (void)time;
+#endif
+        filling_.push_back(r);
+        if (filling_.size() >= kBatch * items_.size()) hand_over();
+    }
+    /// Writes what is left and waits for the thread.
+    void finish() {
+        if (!worker_.joinable()) return;
+        hand_over();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+private:
+    static constexpr std::size_t kBatch = 256; ///< frames per batch
+    static constexpr std::size_t kWaiting = 4; ///< batches that may wait at once
+    struct Record {
+        int frame;
+        std::size_t item;
+        MotionRow row;
+#ifdef TAVENCAM_BAKE_CHAN
+        host::Pose world{};
+#endif
+    };
+
+    void hand_over() {
+        if (filling_.empty()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+        waiting_.push_back(std::move(filling_));
+        lock.unlock();
+        changed_.notify_all();
+        filling_ = std::vector<Record>();
+        filling_.reserve(kBatch * items_.size());
+    }
+    void run() {
+        std::string line;
+        line.reserve(512);
+        for (;;) {
+            std::vector<Record> batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return done_ || !waiting_.empty(); });
+                if (waiting_.empty()) return;
+                batch = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            changed_.notify_all();
+            for (const Record &r : batch) {
+                ItemFiles &out = items_[r.item];
+                if (out.csv != nullptr) {
+                    line.clear();
+                    append_motion_csv_row(line, r.frame, r.row);
+                    std::fwrite(line.data(), 1, line.size(), out.csv);
+                }
+#ifdef TAVENCAM_BAKE_CHAN
+                if (out.chan) out.chan->write(static_cast<double>(r.frame), r.world);
+#endif
+            }
+        }
+    }
+
+    std::vector<ItemFiles> &items_;
+    std::vector<Record> filling_;
+    std::deque<std::vector<Record>> waiting_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread worker_;
 };
 
 std::string frames_text(long long frames, double fps) {
@@ -241,25 +339,15 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
 
     // --- the frame loop ---------------------------------------------------------------------
     ProgressLine progress(outputs.progress, frame_count, static_cast<int>(items.size()));
-    std::string row;
-    row.reserve(512);
+    const bool has_chan = (formats & kFormatChan) != 0;
+    TextRows text_rows(per_item);
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const int f = static_cast<int>(frame);
-#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
         const double time = host.frame_time(f);
-#endif
         host.evaluate_frame(f);
         for (std::size_t i = 0; i < per_item.size(); ++i) {
-            ItemFiles &out = per_item[i];
-            const host::Item &item = *out.item;
-            if (out.csv != nullptr) {
-                row.clear();
-                append_motion_csv_row(row, f, item);
-                std::fwrite(row.data(), 1, row.size(), out.csv);
-            }
-#ifdef TAVENCAM_BAKE_CHAN
-            if (out.chan) out.chan->write(static_cast<double>(f), world_motion(item, time));
-#endif
+            const host::Item &item = *per_item[i].item;
+            if (per_item[i].csv != nullptr || has_chan) text_rows.add(f, i, item, time);
 #ifdef TAVENCAM_BAKE_PLOT
             if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
 #endif
@@ -280,6 +368,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         progress.frame_done();
     }
     progress.finish();
+    text_rows.finish();
 
     // --- the files written at the end, and the commit ------------------------------------------
     // The files made at the end are opened here and written side by side, one thread

@@ -25,27 +25,31 @@ void append_shortest(std::string &line, double value) {
     line.append(text, r.ptr);
 }
 
-void append_motion_csv_row(std::string &line, int frame, const host::Item &item) {
+MotionRow motion_row(const host::Item &item) {
     const host::FinalMotion &f = item.final_motion;
     const host::Vec3 kp = item.keyed_position(f.time);
     const host::Vec3 kr = item.keyed_rotation(f.time);
+    return MotionRow{f.time,
+                     {f.position.x, f.position.y, f.position.z},
+                     {f.rotation.x, f.rotation.y, f.rotation.z},
+                     {kp.x, kp.y, kp.z},
+                     {kr.x, kr.y, kr.z}};
+}
+
+void append_motion_csv_row(std::string &line, int frame, const MotionRow &row) {
     char text[16];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, frame);
     line.append(text, r.ptr);
-    append_field(line, f.time);
-    append_field(line, f.position.x);
-    append_field(line, f.position.y);
-    append_field(line, f.position.z);
-    append_field(line, f.rotation.x / kDeg);
-    append_field(line, f.rotation.y / kDeg);
-    append_field(line, f.rotation.z / kDeg);
-    append_field(line, f.position.x - kp.x);
-    append_field(line, f.position.y - kp.y);
-    append_field(line, f.position.z - kp.z);
-    append_field(line, (f.rotation.x - kr.x) / kDeg);
-    append_field(line, (f.rotation.y - kr.y) / kDeg);
-    append_field(line, (f.rotation.z - kr.z) / kDeg);
+    append_field(line, row.time);
+    for (int a = 0; a < 3; ++a) append_field(line, row.position[a]);
+    for (int a = 0; a < 3; ++a) append_field(line, row.rotation[a] / kDeg);
+    for (int a = 0; a < 3; ++a) append_field(line, row.position[a] - row.keyed_pos[a]);
+    for (int a = 0; a < 3; ++a) append_field(line, (row.rotation[a] - row.keyed_rot[a]) / kDeg);
     line += '\n';
+}
+
+void append_motion_csv_row(std::string &line, int frame, const host::Item &item) {
+    append_motion_csv_row(line, frame, motion_row(item));
 }
 
 } // namespace tavencam::cli
