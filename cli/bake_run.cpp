@@ -6,6 +6,7 @@
 #include "cli/baked_scene.h"
 #include "cli/motion_csv.h"
 #include "cli/progress.h"
+#include "host/offset_plot.h"
 #include "host/scene_file.h"
 
 #if __has_include("host/chan_file.h")
@@ -15,10 +16,6 @@
 #if __has_include("host/gltf_file.h")
 #include "host/gltf_file.h"
 #define TAVENCAM_BAKE_GLTF 1
-#endif
-#if __has_include("host/offset_plot.h")
-#include "host/offset_plot.h"
-#define TAVENCAM_BAKE_PLOT 1
 #endif
 
 #include <cctype>
@@ -238,15 +235,10 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     if (formats & kFormatGltf) notes.push_back("left out shot.gltf: not in this build");
     formats &= ~unsigned(kFormatGltf);
 #endif
-#ifdef TAVENCAM_BAKE_PLOT
     if ((formats & kFormatPlot) && !host::offset_plot_available()) {
-        notes.push_back("left out plot.png and plot.svg: this build draws no pictures");
+        notes.push_back("left out plot.png and plot.svg: this build has no cairo to draw them");
         formats &= ~unsigned(kFormatPlot);
     }
-#else
-    if (formats & kFormatPlot) notes.push_back("left out plot.png and plot.svg: not in this build");
-    formats &= ~unsigned(kFormatPlot);
-#endif
 
     // The folder, created when missing (and removed again when nothing lands in it).
     std::error_code ec;
@@ -324,14 +316,12 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
 #endif
 
-#ifdef TAVENCAM_BAKE_PLOT
     std::unique_ptr<host::OffsetPlot> plot;
     if (formats & kFormatPlot) {
         std::vector<std::string> names;
         for (host::Item *item : items) names.push_back(item->name);
         plot = std::make_unique<host::OffsetPlot>(names, range.first, range.last, fps);
     }
-#endif
 
     std::unique_ptr<BakedSceneWriter> baked;
     if (formats & kFormatScene)
@@ -348,9 +338,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         for (std::size_t i = 0; i < per_item.size(); ++i) {
             const host::Item &item = *per_item[i].item;
             if (per_item[i].csv != nullptr || has_chan) text_rows.add(f, i, item, time);
-#ifdef TAVENCAM_BAKE_PLOT
             if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
-#endif
         }
 #ifdef TAVENCAM_BAKE_GLTF
         if (shot) {
@@ -381,7 +369,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         finishers.push_back([&shot, gltf](std::string &e) { return shot->finish(gltf, e); });
     }
 #endif
-#ifdef TAVENCAM_BAKE_PLOT
     if (plot) {
         std::FILE *png = files.open(path_of("plot.png"), error);
         if (png == nullptr) return fail(error);
@@ -390,7 +377,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         finishers.push_back([&plot, png](std::string &e) { return plot->write_png(png, e); });
         finishers.push_back([&plot, svg](std::string &e) { return plot->write_svg(svg, e); });
     }
-#endif
     std::string baked_path;
     if (baked) {
         baked_path = path_of("baked.json");
@@ -430,12 +416,10 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         result.lines.push_back("Wrote " + bin_path + ": the samples of shot.gltf");
     }
 #endif
-#ifdef TAVENCAM_BAKE_PLOT
     if (plot) {
         result.lines.push_back("Wrote " + path_of("plot.png") + ": the offsets over time");
         result.lines.push_back("Wrote " + path_of("plot.svg") + ": the same plot as a drawing");
     }
-#endif
     if (!baked_path.empty())
         result.lines.push_back("Wrote " + baked_path +
                                ": the scene with the final motion as keys, modifiers removed");

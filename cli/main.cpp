@@ -49,6 +49,8 @@ int main(int argc, char **argv) {
     using namespace tavencam::cli;
     CLI::App app{"Runs the Tavencam motion module in the stand-in host.", "tavencam"};
     app.require_subcommand(1);
+    // Paths start with '/' on most systems: never read them as Windows-style options.
+    app.allow_windows_style_options(false);
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
     std::map<const CLI::App *, RunCommand> runners;
     for (RunCommand (*define)(CLI::App &) :

@@ -176,7 +176,7 @@ TEST_F(Bake, ChunkStartsAtItsFirstFrame) {
 TEST_F(Bake, FailedBakeLeavesEarlierFilesAsTheyWere) {
     // A folder named as one of the outputs makes that output fail after the others were
     // written beside their names.
-    std::ofstream(dir / "motion.csv") << "earlier\n";
+    std::ofstream(dir / "motion.csv", std::ios::binary) << "earlier\n";
     fs::create_directory(dir / "baked.json");
     host::Host host;
     load(host);
