@@ -3,14 +3,8 @@
 #include "cli/bake.h"
 #include "host/scene_file.h"
 
-#if __has_include("host/chan_file.h")
 #include "host/chan_file.h"
-#define TAVENCAM_BAKE_CHAN 1
-#endif
-#if __has_include("host/gltf_file.h")
 #include "host/gltf_file.h"
-#define TAVENCAM_BAKE_GLTF 1
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +25,6 @@ std::string lower_extension(const std::string &path) {
     return ext;
 }
 
-#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
 // Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
 // key's, so that the keys interpolate the short way round and the module does not see a
 // spin where the file only wrapped an angle.
@@ -68,9 +61,7 @@ bool attach(host::Host &host, host::Item &camera, std::string &error) {
     error = "cannot put the motion modifier on \"" + camera.name + "\": " + error;
     return false;
 }
-#endif
 
-#ifdef TAVENCAM_BAKE_CHAN
 bool load_chan(host::Host &host, const std::string &path, std::optional<double> fps,
                std::string &error) {
     std::vector<host::ChanSample> samples;
@@ -93,9 +84,7 @@ bool load_chan(host::Host &host, const std::string &path, std::optional<double> 
         key_pose(camera, samples[i].frame / rate, samples[i].pose, previous, i == 0);
     return attach(host, camera, error);
 }
-#endif
 
-#ifdef TAVENCAM_BAKE_GLTF
 bool load_gltf(host::Host &host, const std::string &path, std::optional<double> fps,
                const std::string &item, std::string &error) {
     host::GltfImport in;
@@ -125,7 +114,6 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
         key_pose(camera, in.times[i], in.world[i], previous, i == 0);
     return attach(host, camera, error);
 }
-#endif
 
 } // namespace
 
@@ -145,21 +133,10 @@ bool load_bake_input(host::Host &host, const std::string &path, std::optional<do
         return host::load_scene_file(host, path, error);
     }
     if (ext == ".chan") {
-#ifdef TAVENCAM_BAKE_CHAN
         return load_chan(host, path, fps, error);
-#else
-        error = path + ": .chan input is not in this build";
-        return false;
-#endif
     }
     if (ext == ".gltf" || ext == ".glb") {
-#ifdef TAVENCAM_BAKE_GLTF
         return load_gltf(host, path, fps, item, error);
-#else
-        (void)item;
-        error = path + ": glTF input is not in this build";
-        return false;
-#endif
     }
     error = path + ": unknown kind of input (" +
             (ext.empty() ? "no extension" : "\"" + ext + "\"") +

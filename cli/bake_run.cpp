@@ -9,14 +9,8 @@
 #include "host/offset_plot.h"
 #include "host/scene_file.h"
 
-#if __has_include("host/chan_file.h")
 #include "host/chan_file.h"
-#define TAVENCAM_BAKE_CHAN 1
-#endif
-#if __has_include("host/gltf_file.h")
 #include "host/gltf_file.h"
-#define TAVENCAM_BAKE_GLTF 1
-#endif
 
 #include <cctype>
 #include <condition_variable>
@@ -62,7 +56,6 @@ std::string unique_file(std::set<std::string> &taken, const std::string &stem,
 
 // --- poses of the items ------------------------------------------------------------------
 
-#if defined(TAVENCAM_BAKE_CHAN) || defined(TAVENCAM_BAKE_GLTF)
 // An item's motion in its parent's space at the evaluated time: the final motion for an
 // item with modifiers, else its keys.
 void local_motion(const host::Item &item, double time, host::Vec3 &position, host::Vec3 &rotation) {
@@ -87,7 +80,6 @@ host::Pose world_motion(const host::Item &item, double time) {
     if (item.parent == nullptr) return local;
     return host::compose(world_motion(*item.parent, time), local);
 }
-#endif
 
 // --- the outputs -------------------------------------------------------------------------
 
@@ -97,9 +89,7 @@ struct ItemFiles {
     std::string csv_path;
     std::FILE *csv = nullptr;
     std::string chan_path;
-#ifdef TAVENCAM_BAKE_CHAN
     std::unique_ptr<host::ChanWriter> chan;
-#endif
 };
 
 // The per-item text files (motion tables, .chan files) are formatted on a thread of their
@@ -119,11 +109,7 @@ public:
     /// The numbers of item `item` (an index of the files) at `frame`, just evaluated.
     void add(int frame, std::size_t item, const host::Item &evaluated, double time) {
         Record r{frame, item, motion_row(evaluated)};
-#ifdef TAVENCAM_BAKE_CHAN
         if (items_[item].chan) r.world = world_motion(evaluated, time);
-#else
-        (void)time;
-#endif
         filling_.push_back(r);
         if (filling_.size() >= kBatch * items_.size()) hand_over();
     }
@@ -146,9 +132,7 @@ private:
         int frame;
         std::size_t item;
         MotionRow row;
-#ifdef TAVENCAM_BAKE_CHAN
         host::Pose world{};
-#endif
     };
 
     void hand_over() {
@@ -181,9 +165,7 @@ private:
                     append_motion_csv_row(line, r.frame, r.row);
                     std::fwrite(line.data(), 1, line.size(), out.csv);
                 }
-#ifdef TAVENCAM_BAKE_CHAN
                 if (out.chan) out.chan->write(static_cast<double>(r.frame), r.world);
-#endif
             }
         }
     }
@@ -227,14 +209,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
     unsigned formats = outputs.formats;
     std::vector<std::string> notes;
-#ifndef TAVENCAM_BAKE_CHAN
-    if (formats & kFormatChan) notes.push_back("left out the .chan files: not in this build");
-    formats &= ~unsigned(kFormatChan);
-#endif
-#ifndef TAVENCAM_BAKE_GLTF
-    if (formats & kFormatGltf) notes.push_back("left out shot.gltf: not in this build");
-    formats &= ~unsigned(kFormatGltf);
-#endif
     if ((formats & kFormatPlot) && !host::offset_plot_available()) {
         notes.push_back("left out plot.png and plot.svg: this build has no cairo to draw them");
         formats &= ~unsigned(kFormatPlot);
@@ -281,21 +255,18 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             std::setvbuf(f.csv, nullptr, _IOFBF, 1 << 16);
             std::fputs(kMotionCsvHeader, f.csv);
         }
-#ifdef TAVENCAM_BAKE_CHAN
         if (formats & kFormatChan) {
             f.chan_path = path_of(unique_file(taken, safe_name(f.item->name), ".chan"));
             std::FILE *out = files.open(f.chan_path, error);
             if (out == nullptr) return fail(error);
             f.chan = std::make_unique<host::ChanWriter>(out);
         }
-#endif
     }
 
     // The whole scene: every item in scene order, for the glTF shot and the baked scene.
     std::vector<host::Item *> scene_items;
     for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
 
-#ifdef TAVENCAM_BAKE_GLTF
     std::unique_ptr<host::GltfShotWriter> shot;
     std::vector<host::Pose> final_local(scene_items.size()), keyed_local(scene_items.size());
     const std::string gltf_path = path_of("shot.gltf"), bin_path = path_of("shot.bin");
@@ -314,7 +285,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, frame_count, bin,
                                                       "shot.bin");
     }
-#endif
 
     std::unique_ptr<host::OffsetPlot> plot;
     if (formats & kFormatPlot) {
@@ -340,7 +310,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             if (per_item[i].csv != nullptr || has_chan) text_rows.add(f, i, item, time);
             if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
         }
-#ifdef TAVENCAM_BAKE_GLTF
         if (shot) {
             for (std::size_t j = 0; j < scene_items.size(); ++j) {
                 host::Vec3 p, r;
@@ -351,7 +320,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             }
             shot->frame(static_cast<double>(f), final_local.data(), keyed_local.data());
         }
-#endif
         if (baked) baked->frame();
         progress.frame_done();
     }
@@ -362,13 +330,11 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     // The files made at the end are opened here and written side by side, one thread
     // each (the plot's PNG and SVG may be drawn at once), then checked in order.
     std::vector<std::function<bool(std::string &)>> finishers;
-#ifdef TAVENCAM_BAKE_GLTF
     if (shot) {
         std::FILE *gltf = files.open(gltf_path, error);
         if (gltf == nullptr) return fail(error);
         finishers.push_back([&shot, gltf](std::string &e) { return shot->finish(gltf, e); });
     }
-#endif
     if (plot) {
         std::FILE *png = files.open(path_of("plot.png"), error);
         if (png == nullptr) return fail(error);
@@ -410,12 +376,10 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             result.lines.push_back("Wrote " + f.chan_path + ": \"" + f.item->name +
                                    "\" in world space, right-handed, Y up, degrees");
     }
-#ifdef TAVENCAM_BAKE_GLTF
     if (shot) {
         result.lines.push_back("Wrote " + gltf_path + ": every item of the scene, " + frames);
         result.lines.push_back("Wrote " + bin_path + ": the samples of shot.gltf");
     }
-#endif
     if (plot) {
         result.lines.push_back("Wrote " + path_of("plot.png") + ": the offsets over time");
         result.lines.push_back("Wrote " + path_of("plot.svg") + ": the same plot as a drawing");

@@ -17,10 +17,15 @@ scene="$scratch/demo/scene.json"
 
 # --- every output of a scene --------------------------------------------------------------
 out="$("$tavencam" bake "$scene" --out "$scratch/all" 2>"$scratch/all.err")" || fail "bake: $out"
-[ -s "$scratch/all.err" ] && ! grep -q "left out" "$scratch/all.err" &&
+[ -s "$scratch/all.err" ] && ! grep -q "left out plot" "$scratch/all.err" &&
     fail "bake wrote to standard error although it is not a terminal: $(cat "$scratch/all.err")"
-for f in motion.csv Camera.chan shot.gltf shot.bin baked.json plot.png plot.svg; do
-    [ -e "$scratch/all/$f" ] || grep -q "left out" "$scratch/all.err" || fail "no $f: $out"
+for f in motion.csv Camera.chan shot.gltf shot.bin baked.json; do
+    [ -e "$scratch/all/$f" ] || fail "no $f: $out"
+done
+# A build without cairo leaves the plot out and says so.
+for f in plot.png plot.svg; do
+    [ -e "$scratch/all/$f" ] || grep -q "left out plot.png and plot.svg" "$scratch/all.err" ||
+        fail "no $f and no word why: $out"
 done
 for f in "$scratch"/all/*; do
     echo "$out" | grep -qF "Wrote $scratch/all${sep}$(basename "$f"):" ||
@@ -36,7 +41,7 @@ out="$("$tavencam" bake "$scratch/all/baked.json" --out "$scratch/none" 2>&1)"
 echo "$out" | grep -q "no item carries a motion modifier" || fail "message: $out"
 
 # --- .chan and glTF in ------------------------------------------------------------------
-if [ -e "$scratch/all/Camera.chan" ]; then
+{
     out="$("$tavencam" bake "$scratch/all/Camera.chan" --format csv,chan --out "$scratch/chan")" ||
         fail "bake of a .chan file: $out"
     [ "$(wc -l <"$scratch/chan/motion.csv")" -eq 362 ] || fail ".chan input: 361 frames"
@@ -44,15 +49,15 @@ if [ -e "$scratch/all/Camera.chan" ]; then
     out="$("$tavencam" bake "$scratch/all/Camera.chan" --fps 24 --format csv --out "$scratch/chan24")" ||
         fail "bake of a .chan file at 24 fps: $out"
     grep -q "361 frames at 24 fps" <<<"$out" || fail "--fps 24: $out"
-fi
-if [ -e "$scratch/all/shot.gltf" ]; then
+}
+{
     out="$("$tavencam" bake "$scratch/all/shot.gltf" --format csv --out "$scratch/gltf")" ||
         fail "bake of a glTF file: $out"
     grep -q "361 frames at 30 fps" <<<"$out" || fail "glTF input takes its sample spacing: $out"
     out="$("$tavencam" bake "$scratch/all/shot.gltf" --item Crate --format csv --out "$scratch/crate")" ||
         fail "bake of a named glTF node: $out"
     grep -q '"Crate"' <<<"$out" || fail "--item names the glTF node: $out"
-fi
+}
 
 # --- settings ------------------------------------------------------------------------------
 "$tavencam" bake "$scene" --preset Walk --set "Shake Amount=0" --format csv --out "$scratch/set" \
@@ -123,7 +128,6 @@ while IFS='|' read -r message file; do
     [ -z "$message" ] && continue
     "$tavencam" bake "$scratch/$file" --out "$scratch/refused" >"$scratch/reader.txt" 2>&1 &&
         fail "bake $file should fail"
-    grep -q "not in this build" "$scratch/reader.txt" && continue
     grep -qF -- "$message" "$scratch/reader.txt" || fail "bake $file: $(cat "$scratch/reader.txt")"
     [ -e "$scratch/refused" ] && fail "bake $file left output behind"
 done <<EOF
