@@ -340,23 +340,37 @@ TEST(BakeArguments, FrameRangesAndFormats) {
 }
 
 TEST(MotionCsv, NumbersReadBackToTheSameDoubles) {
+    // Positions, degrees and offsets from the keyed motion each read back to the double
+    // the row was made from, however many digits that takes.
     tavencam::host::Item item;
+    item.key_position(0.0, 0.1, 1e-300, -3.0);
+    item.key_rotation(0.0, 0.25, 0.0, 0.0);
     item.final_motion.time = 1.0 / 3.0;
-    item.final_motion.position = {0.1, -2.5e-17, 12345.678901234567};
+    item.final_motion.position = {0.3, -2.5e-17, 12345.678901234567};
     item.final_motion.rotation = {1e-300, 3.141592653589793, -0.7};
+    const tavencam::cli::MotionRow row = tavencam::cli::motion_row(item);
     std::string line;
-    tavencam::cli::append_motion_csv_row(line, 10, item);
+    tavencam::cli::append_motion_csv_row(line, 10, row);
     std::vector<double> values;
     std::istringstream fields(line);
     std::string field;
     while (std::getline(fields, field, ',')) values.push_back(std::strtod(field.c_str(), nullptr));
     ASSERT_EQ(values.size(), 14u);
-    EXPECT_EQ(values[1], 1.0 / 3.0);
-    EXPECT_EQ(values[2], 0.1);
-    EXPECT_EQ(values[3], -2.5e-17);
-    EXPECT_EQ(values[4], 12345.678901234567);
-    EXPECT_EQ(values[5], 1e-300 / kDeg);
-    EXPECT_EQ(values[6], 3.141592653589793 / kDeg);
+    const double want[14] = {10,
+                             1.0 / 3.0,
+                             0.3,
+                             -2.5e-17,
+                             12345.678901234567,
+                             1e-300 / kDeg,
+                             3.141592653589793 / kDeg,
+                             -0.7 / kDeg,
+                             0.3 - 0.1,
+                             -2.5e-17 - 1e-300,
+                             12345.678901234567 + 3.0,
+                             (1e-300 - 0.25) / kDeg,
+                             3.141592653589793 / kDeg,
+                             -0.7 / kDeg};
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(values[i], want[i]) << "field " << i;
     EXPECT_EQ(line.back(), '\n');
 }
 
