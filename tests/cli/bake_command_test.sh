@@ -79,10 +79,19 @@ if [ "$sep" = / ] && command -v script >/dev/null; then
 fi
 
 # --- a failed write to standard output fails the command ------------------------------------
+# The files are complete; the report of them could not be written, and the command says so.
 if [ -w /dev/full ]; then
-    "$tavencam" bake --help >/dev/full 2>/dev/null && fail "help into a full disk exits 0"
-    "$tavencam" bake "$scene" --format csv --out "$scratch/full" >/dev/full 2>/dev/null &&
-        fail "a report into a full disk exits 0"
+    while IFS='|' read -r what args; do
+        [ -z "$what" ] && continue
+        read -r -a argv <<<"$args"
+        "$tavencam" "${argv[@]}" >/dev/full 2>"$scratch/full.err" && fail "$what into a full disk exits 0"
+        grep -q "cannot write to standard output" "$scratch/full.err" ||
+            fail "$what into a full disk: $(cat "$scratch/full.err")"
+    done <<EOF
+help|bake --help
+a bake's report|bake $scene --format csv --out $scratch/full
+the demo's report|demo --out $scratch/full-demo
+EOF
 fi
 
 # --- bad input: status, message, nothing written --------------------------------------------
