@@ -99,6 +99,9 @@ printf '0 0 1.6 0 0 0 0\n1 0 1.6\n' >"$scratch/short.chan"
 printf '{"asset": {"version": "2.0"}, ' >"$scratch/cut.gltf"
 printf 'x' >"$scratch/in.txt"
 printf 'x' >"$scratch/a-file"
+mkdir "$scratch/earlier"
+printf 'earlier\n' >"$scratch/earlier/motion.csv"
+printf '{}' >"$scratch/earlier/baked.json"
 # status | message | arguments (separated by |; EMPTY stands for an empty argument)
 while IFS='|' read -r status message args; do
     [ -z "$status" ] && continue
@@ -111,6 +114,11 @@ while IFS='|' read -r status message args; do
     grep -qF -- "$message" <<<"$out" || fail "bake ${argv[*]}: message: $out"
     [ -e "$scratch/refused" ] && fail "bake ${argv[*]}: left $(ls "$scratch/refused")"
     if [ "$(grep -c . <<<"$out")" -gt 2 ]; then fail "bake ${argv[*]}: more than one message: $out"; fi
+    # Into a folder that holds an earlier bake: it stays as it was, file for file.
+    cp -R "$scratch/earlier" "$scratch/refused"
+    "$tavencam" bake "${argv[@]}" --out "$scratch/refused" >/dev/null 2>&1
+    diff -r "$scratch/earlier" "$scratch/refused" >/dev/null ||
+        fail "bake ${argv[*]}: changed an earlier bake: $(diff -rq "$scratch/earlier" "$scratch/refused")"
 done <<EOF
 1|in.txt: unknown kind of input (".txt")|$scratch/in.txt
 1|no-such.json: cannot be read|$scratch/no-such.json
@@ -135,10 +143,14 @@ EOF
 # Readers' refusals name the file and the line or JSON path.
 while IFS='|' read -r message file; do
     [ -z "$message" ] && continue
+    rm -rf "$scratch/refused"
     "$tavencam" bake "$scratch/$file" --out "$scratch/refused" >"$scratch/reader.txt" 2>&1 &&
         fail "bake $file should fail"
     grep -qF -- "$message" "$scratch/reader.txt" || fail "bake $file: $(cat "$scratch/reader.txt")"
     [ -e "$scratch/refused" ] && fail "bake $file left output behind"
+    cp -R "$scratch/earlier" "$scratch/refused"
+    "$tavencam" bake "$scratch/$file" --out "$scratch/refused" >/dev/null 2>&1
+    diff -r "$scratch/earlier" "$scratch/refused" >/dev/null || fail "bake $file changed an earlier bake"
 done <<EOF
 short.chan:2:|short.chan
 cut.gltf|cut.gltf
