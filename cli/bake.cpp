@@ -85,8 +85,9 @@ int run_bake(const BakeArguments &a) {
         return command_failed(kCommand, error);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam bake: host check " << d.check << ": " << d.text << "\n";
-    for (const std::string &note : result.notes) std::cerr << "tavencam bake: " << note << "\n";
+        std::cerr << "tavencam bake: host check " << d.check << ": " << printable(d.text) << "\n";
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam bake: " << printable(note) << "\n";
     for (const std::string &line : result.lines) std::cout << line << "\n";
     return kExitOk;
 }

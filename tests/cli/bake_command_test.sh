@@ -99,6 +99,7 @@ printf '0 0 1.6 0 0 0 0\n1 0 1.6\n' >"$scratch/short.chan"
 printf '{"asset": {"version": "2.0"}, ' >"$scratch/cut.gltf"
 printf 'x' >"$scratch/in.txt"
 printf 'x' >"$scratch/a-file"
+esc="$(printf '\033')" # a name holding an escape sequence is shown, never sent
 mkdir "$scratch/earlier"
 printf 'earlier\n' >"$scratch/earlier/motion.csv"
 printf '{}' >"$scratch/earlier/baked.json"
@@ -134,6 +135,7 @@ done <<EOF
 1|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
 1|no-preset.txt: no such preset file|$scene|--preset-file|$scratch/no-preset.txt
 1|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
+1|no control "Shake\x1b[2J"; nearest: |$scene|--set|Shake${esc}[2J=2
 1|"Shake Amount" takes a number, not "lots"|$scene|--set|Shake Amount=lots
 1|--set takes CONTROL=VALUE, not "Shake"|$scene|--set|Shake
 1|--item: no item "Camra"; nearest: "Camera"|$scene|--item|Camra

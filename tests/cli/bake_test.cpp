@@ -2,6 +2,7 @@
 // back bit for bit, chunks start where a farm node starts, settings reach the module
 // through its panel, and a failed bake leaves the folder as it was.
 #include "cli/bake.h"
+#include "cli/commands.h"
 #include "cli/motion_csv.h"
 #include "host/chan_file.h"
 #include "host/demo_scene.h"
@@ -337,6 +338,24 @@ TEST(BakeArguments, FrameRangesAndFormats) {
     EXPECT_FALSE(cli::parse_formats("csv,,plot", bits, error));
     EXPECT_FALSE(cli::parse_formats("csv,gltff", bits, error));
     EXPECT_NE(error.find("nearest: \"gltf\""), std::string::npos) << error;
+}
+
+TEST(Messages, NamesCannotActOnTheTerminal) {
+    // Control characters in a name or path given by the user are shown, never sent.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Shake Amount", "Shake Amount"},
+        {"A\x1b[31m", "A\\x1b[31m"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"line\nnext\r\t\x7f", "line\\x0anext\\x0d\\x09\\x7f"},
+        {"C:\\Shots\\caf\xc3\xa9.chan", "C:\\Shots\\caf\xc3\xa9.chan"},
+#ifndef _WIN32
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
+        {"\xc2\xa0", "\xc2\xa0"},
+#endif
+    };
+    for (const auto &[given, shown] : cases) EXPECT_EQ(cli::printable(given), shown) << shown;
 }
 
 TEST(MotionCsv, NumbersReadBackToTheSameDoubles) {
