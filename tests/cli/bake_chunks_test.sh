@@ -25,4 +25,4 @@ for whole in "$scratch/0-360/motion.csv" "$scratch/demo/motion.csv"; do
         exit 1
     fi
 done
-echo "tavencam bake chunks: the three chunks give the whole bake"
+echo "tavencam bake chunks: all checks passed (the three chunks give the whole bake)"
