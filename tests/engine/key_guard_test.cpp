@@ -114,7 +114,7 @@ struct GuardWalk {
     }
 };
 
-/// Plays frames 0..last of a walk at default settings, every layer and both springs on.
+/// Plays a walk frame by frame at default settings: every layer and both springs on.
 class GuardPlayback {
 public:
     explicit GuardPlayback(double key_guard_frames) {
