@@ -59,13 +59,27 @@ inline std::uint64_t non_finite_flag(std::uint64_t w) {
 
 bool state_values_are_finite(const MotionState &s) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
-    std::uint64_t flags = 0;
-    for (std::size_t i = 0; i < kRealRun; ++i) {
+    std::uint64_t flags = non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start));
+    std::size_t i = 0;
+#if defined(__GNUC__)
+    // Two words at a time, the loop written out: the step runs this test on every frame.
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    constexpr Words kExponents = {0x7ff0000000000000ull, 0x7ff0000000000000ull};
+    constexpr Words kUnits = {0x0010000000000000ull, 0x0010000000000000ull};
+    Words pair_flags = {0, 0};
+#pragma GCC unroll 32
+    for (; i + 2 <= kRealRun; i += 2) {
+        Words w;
+        std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
+        pair_flags |= (w & kExponents) + kUnits;
+    }
+    flags |= pair_flags[0] | pair_flags[1];
+#endif
+    for (; i < kRealRun; ++i) {
         std::uint64_t w;
         std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
         flags |= non_finite_flag(w);
     }
-    flags |= non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start));
     return (flags >> 63) == 0;
 }
 

@@ -67,6 +67,7 @@ struct MotionState {
     int step_count;     ///< steps since the last (re)initialisation, 1 right after it
     double guard_start; ///< seconds; time of the last detected jump of the keyed motion
     int guard_active;   ///< non-zero while the key guard fade runs
+    int guard_mended;   ///< non-zero when the last step was a jump with mended measurements
     TrailPoint trail[kTrailSize]; ///< ring of recorded final positions
     int trail_head;               ///< next trail entry to write, 0..kTrailSize-1
     int trail_count;              ///< valid trail entries, 0..kTrailSize

@@ -43,15 +43,10 @@ void limit_angle(double offset[3], double a) {
     for (int i = 0; i < 3; ++i) offset[i] = clamp_nan_low(offset[i], -a, a);
 }
 
-// The axis switches and the sampled influences, X Y Z then H P B.
-constexpr int MotionSettings::*kAxisSwitch[6] = {
-    &MotionSettings::enable_pos_x, &MotionSettings::enable_pos_y, &MotionSettings::enable_pos_z,
-    &MotionSettings::enable_rot_h, &MotionSettings::enable_rot_p, &MotionSettings::enable_rot_b,
-};
-constexpr double ParamSample::*kAxisInfluence[6] = {
-    &ParamSample::infl_pos_x, &ParamSample::infl_pos_y, &ParamSample::infl_pos_z,
-    &ParamSample::infl_rot_h, &ParamSample::infl_rot_p, &ParamSample::infl_rot_b,
-};
+/// The offset of one axis behind its switch, scaled by its sampled influence.
+inline double axis_offset(int enabled, double offset, double influence) {
+    return enabled != 0 ? offset * influence : 0.0;
+}
 
 /// Runs the layers and the spring stage in their order, each behind its switch. Without
 /// `stateless`, the layers that keep no state are left out: a replayed frame whose
@@ -155,10 +150,13 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
     for (double &v : off.pos) v *= factor;
     for (double &v : off.rot) v *= factor;
 
-    double *axis[6] = {&off.pos[0], &off.pos[1], &off.pos[2],
-                       &off.rot[0], &off.rot[1], &off.rot[2]};
-    for (int i = 0; i < 6; ++i)
-        *axis[i] = inst.*kAxisSwitch[i] ? *axis[i] * sample.*kAxisInfluence[i] : 0.0;
+    // Each axis by name: a table of member pointers costs loads the compiler cannot fold.
+    off.pos[0] = axis_offset(inst.enable_pos_x, off.pos[0], sample.infl_pos_x);
+    off.pos[1] = axis_offset(inst.enable_pos_y, off.pos[1], sample.infl_pos_y);
+    off.pos[2] = axis_offset(inst.enable_pos_z, off.pos[2], sample.infl_pos_z);
+    off.rot[0] = axis_offset(inst.enable_rot_h, off.rot[0], sample.infl_rot_h);
+    off.rot[1] = axis_offset(inst.enable_rot_p, off.rot[1], sample.infl_rot_p);
+    off.rot[2] = axis_offset(inst.enable_rot_b, off.rot[2], sample.infl_rot_b);
 
     // The rate limits hold each offset within reach of the one recorded at the last step.
     // Evaluating a time again (dt 0) after a recorded step allows no change at all, so the

@@ -96,13 +96,30 @@ inline void apply_step(const StepTerms &m, double &x, double &v) {
     }
 }
 
-/// Kicks each of the three springs against the change of its rate, then steps it.
+/// Kicks each of the three springs against the change of its rate, then steps it. The
+/// branch is chosen once for the three axes, so that each branch is straight-line
+/// arithmetic over the axes that the compiler can run on two axes at once.
 void kick_and_step(double disp[3], double vel[3], const double rate[3], const double prev_rate[3],
                    double k, double omega, double zeta, double dt) {
     const StepTerms m = step_terms(omega, zeta, dt);
+    double x[3], v[3];
     for (int i = 0; i < 3; ++i) {
-        vel[i] -= (rate[i] - prev_rate[i]) / dt * k * dt;
-        apply_step(m, disp[i], vel[i]);
+        x[i] = disp[i];
+        v[i] = vel[i] - (rate[i] - prev_rate[i]) / dt * k * dt;
+    }
+    if (m.kind == StepTerms::kUnder) {
+        // The common branch, written out here; the others go through apply_step.
+        for (int i = 0; i < 3; ++i) {
+            const double x0 = x[i], v0 = v[i];
+            disp[i] = ((m.zw * x0 + v0) / m.wd * m.s + m.c * x0) * m.e;
+            vel[i] = (m.c * v0 - (m.omega * m.omega * x0 + m.zw * v0) / m.wd * m.s) * m.e;
+        }
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        apply_step(m, x[i], v[i]);
+        disp[i] = x[i];
+        vel[i] = v[i];
     }
 }
 

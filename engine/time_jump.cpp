@@ -23,31 +23,60 @@ double max_abs_difference(const double a[3], const double b[3]) {
 double key_guard_factor(MotionState &S, const double pos[3], const double rot[3], double t,
                         double dt, double kgf, double frame_time) {
     if (S.needs_init != 0 || kgf < 0.5) return 1.0;
-    const double dpos = max_abs_difference(pos, S.prev_position);
-    const double drot = max_abs_difference(rot, S.prev_rotation);
-    // The allowance for honest motion comes from the speed of the step before: this
-    // step's speed already contains the jump. Without a previous speed (the first step
-    // after an initialisation) only the rotation is tested.
-    const double threshold = (S.prev_speed + 0.1) * dt * 3.0;
-    const bool pos_jump = S.step_count >= 2 && dpos > threshold && dpos > 0.05;
-    if (pos_jump || drot > 0.15) {
-        S.guard_start = t;
-        S.guard_active = 1;
+    // The fade lasts kgf frames, however long this step is, so that evaluating the same
+    // time again returns the same factor and leaves the fade running.
+    double window = frame_time * kgf;
+    if (!(window > 0.01)) window = 0.01;
+    const bool real_step = dt > 1e-9;
+    const bool fading = S.guard_active != 0 && t - S.guard_start < window;
+    // A jump's steps are mended: their measurements are the ones from before the jump.
+    // The first step after the fade that follows a mended step is not tested: its previous
+    // speed is the mended one, and a lasting change of pace (a walk breaking into a run)
+    // would read as a jump against it on every step and hold the offsets at zero for
+    // good. That step takes the motion as it is instead.
+    const bool release = S.guard_mended != 0 && !fading;
+
+    bool jump = false;
+    if (!release) {
+        const double dpos = max_abs_difference(pos, S.prev_position);
+        const double drot = max_abs_difference(rot, S.prev_rotation);
+        // The allowance for honest motion comes from the speed of the step before: this
+        // step's speed already contains the jump. Without a previous speed (the first
+        // step after an initialisation) only the rotation is tested.
+        const double threshold = (S.prev_speed + 0.1) * dt * 3.0;
+        const bool pos_jump = S.step_count >= 2 && dpos > threshold && dpos > 0.05;
+        jump = pos_jump || drot > 0.15;
+    }
+    if (jump) {
+        // A jump during the fade belongs to the same jump (a cut keyed over a few
+        // frames): it is mended too, but the fade keeps running from the first one.
+        if (!fading) {
+            S.guard_start = t;
+            S.guard_active = 1;
+        }
         clear_spring_state(S);
         // The jump is not motion: the measurements of this step keep the previous step's
         // values, so that the springs, the turn tilt and the lean restart from rest.
-        if (dt > 1e-9) {
+        if (real_step) {
             copy3(S.velocity, S.prev_velocity);
             S.speed = S.prev_speed;
             copy3(S.ang_velocity, S.prev_ang_velocity);
             S.turn_rate = S.prev_ang_velocity[0];
+            S.guard_mended = 1;
         }
+    } else if (real_step) {
+        if (S.guard_mended != 0) {
+            // The first step of motion after a jump: its measurements become the previous
+            // step's too, so that the springs and the lean take up the pace after the jump
+            // from rest instead of being kicked by the difference to the mended values.
+            copy3(S.prev_velocity, S.velocity);
+            S.prev_speed = S.speed;
+            copy3(S.prev_ang_velocity, S.ang_velocity);
+        }
+        S.guard_mended = 0;
     }
+
     if (S.guard_active != 0) {
-        // The fade lasts kgf frames, however long this step is, so that evaluating the
-        // same time again returns the same factor and leaves the fade running.
-        double window = frame_time * kgf;
-        if (!(window > 0.01)) window = 0.01;
         const double e = t - S.guard_start;
         if (e >= window) {
             S.guard_active = 0;

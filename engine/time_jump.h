@@ -3,7 +3,9 @@
 /// The step (pipeline.h) replays skipped frames through its own frame function, at most
 /// `kCatchUpLimit` of them per evaluation. `key_guard_factor` detects a jump of the keyed
 /// motion between two steps and fades the procedural offsets back in; played and
-/// replayed frames both run it.
+/// replayed frames both run it. Jumps during the fade (a cut keyed over a few frames)
+/// belong to the first one; the step after the fade takes the keyed motion as it is, so
+/// a lasting change of pace is guarded once.
 #ifndef TAVENCAM_ENGINE_TIME_JUMP_H
 #define TAVENCAM_ENGINE_TIME_JUMP_H
 

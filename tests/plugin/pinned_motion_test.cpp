@@ -138,7 +138,7 @@ void every_layer(MotionInstance &inst) {
 TEST_F(PinnedMotion, DemoAtDefaults) {
     host::Item &cam = host::build_demo_scene(host);
     attach(cam);
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xb290050564c60eb9ull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xdf5e43c28194ee04ull);
 }
 
 TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
@@ -162,7 +162,7 @@ TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
     key(inst, "PhysRotWeight", {{0.0, 0.3}, {5.0, 0.9}});
     key(inst, "BreathingRate", {{0.0, 0.25}, {8.0, 0.6}});
     key(inst, "MasterMix", {{0.0, 1.0}, {10.0, 0.5}});
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xec4c3389b138a520ull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0x0c6264f64c83c5eeull);
 }
 
 TEST_F(PinnedMotion, LimitsRigsAndACut) {
@@ -194,7 +194,7 @@ TEST_F(PinnedMotion, LimitsRigsAndACut) {
         host.evaluate(t);
         for (host::Item *item : items) h.add(item->final_motion);
     }
-    expect_pinned(h.value(), 0xd13f1d7e7ffa4e76ull);
+    expect_pinned(h.value(), 0xe88b1bf687a39ab4ull);
 }
 
 TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
@@ -206,7 +206,7 @@ TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
     std::vector<double> times;
     for (int n = 120; n <= 240; ++n) times.push_back(n / 30.0);
     for (int n : {60, 61, 62, 200, 10, 300}) times.push_back(n / 30.0);
-    expect_pinned(run(cam, times), 0x1b52aa87b9abd42full);
+    expect_pinned(run(cam, times), 0x07860af45f622d9dull);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/evaluate.h"
 #include "engine/time_jump.h"
+#include "host/demo_scene.h"
+#include "host/host.h"
+#include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
@@ -332,6 +334,31 @@ TEST_F(KeyGuardTest, FewerThanHalfAFrameSwitchesTheGuardOff) {
     for (int n = 0; n <= 30; ++n) eval(on_jumper, jumper, frame(n));
     EXPECT_EQ(on_jumper->state.guard_active, 0);
     EXPECT_NE(on_jumper->state.spring_pos[0], 0.0) << "the cut kicks the spring";
+}
+
+// The demo's camera slows into its turn and breaks into a run at 7.5 s (frame 225): the
+// change of pace reads as a jump on frame 226 and is guarded, then the offsets come back
+// and stay for the rest of the run.
+TEST(KeyGuardOnTheDemo, TheRunAfterTheTurnKeepsItsOffsets) {
+    host::Host host;
+    std::string error;
+    ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
+    host::Item &cam = host::build_demo_scene(host);
+    ASSERT_NE(host.attach_motion(cam, error), nullptr) << error;
+    std::vector<int> without_offsets;
+    for (int n = 0; n <= host::kDemoLastFrame; ++n) {
+        host.evaluate_frame(n);
+        const double t = host.frame_time(n);
+        const host::Vec3 pos = cam.keyed_position(t), rot = cam.keyed_rotation(t);
+        const host::FinalMotion &f = cam.final_motion;
+        const double offsets[6] = {f.position.x - pos.x, f.position.y - pos.y,
+                                   f.position.z - pos.z, f.rotation.x - rot.x,
+                                   f.rotation.y - rot.y, f.rotation.z - rot.z};
+        double largest = 0.0;
+        for (double v : offsets) largest = std::fmax(largest, std::fabs(v));
+        if (n >= 226 && largest < 1e-6) without_offsets.push_back(n);
+    }
+    EXPECT_LE(without_offsets.size(), 1u) << "from frame " << without_offsets.front();
 }
 
 } // namespace
