@@ -84,8 +84,11 @@ bool state_values_are_finite(const MotionState &s) {
 }
 
 bool trail_point_is_finite(const TrailPoint &p) {
-    return is_finite_value(p.x) & is_finite_value(p.y) & is_finite_value(p.z) &
-           is_finite_value(p.time);
+    const std::uint64_t flags = non_finite_flag(std::bit_cast<std::uint64_t>(p.x)) |
+                                non_finite_flag(std::bit_cast<std::uint64_t>(p.y)) |
+                                non_finite_flag(std::bit_cast<std::uint64_t>(p.z)) |
+                                non_finite_flag(std::bit_cast<std::uint64_t>(p.time));
+    return (flags >> 63) == 0;
 }
 
 bool state_is_finite(const MotionState &s) {

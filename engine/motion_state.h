@@ -7,6 +7,8 @@
 #ifndef TAVENCAM_ENGINE_MOTION_STATE_H
 #define TAVENCAM_ENGINE_MOTION_STATE_H
 
+#include <cstdint>
+
 namespace tavencam {
 
 /// pi / 180: settings that drive rotation are in degrees and converted with it.
@@ -33,6 +35,38 @@ struct TrailPoint {
 struct MotionOffsets {
     double pos[3]; ///< position offsets X, Y, Z, scene units
     double rot[3]; ///< rotation offsets H, P, B, radians
+};
+
+/// The terms of one exact spring step that depend only on the stiffness omega (radians per
+/// second), the damping zeta and the step dt (seconds), not on the displacement and the
+/// velocity. The spring stage (engine/spring.cpp) computes and applies them.
+struct SpringStepTerms {
+    enum Kind { kHold, kFree, kUnder, kCritical, kOver } kind;
+    double dt;
+    double omega;
+    double zw;     ///< zeta * omega (underdamped)
+    double wd;     ///< damped frequency (underdamped)
+    double e;      ///< decay of the free, underdamped and critical branches
+    double c, s;   ///< cos and sin of wd * dt (underdamped)
+    double r1, r2; ///< roots (overdamped)
+    double e1, e2; ///< exp(r1 dt), exp(r2 dt) (overdamped)
+    bool decays;   ///< the free branch damps its velocity
+};
+
+/// Slots of a spring part's step terms: playing at unchanged settings, the step n / fps -
+/// (n - 1) / fps takes two values in each range of times of one exponent, so two slots
+/// hold the terms of nearly every frame.
+constexpr int kSpringTermSlots = 2;
+
+/// The step terms of one spring part for the last (omega, zeta, dt) it was stepped with,
+/// found again instead of computed again. A slot is keyed by the bits of its inputs, so it
+/// holds exactly the terms those inputs give; a slot is never wrong, only missing, and the
+/// state's restore after a non-finite frame leaves the slots as they are.
+struct SpringTermsMemo {
+    std::uint64_t key[kSpringTermSlots][3];  ///< bits of omega, zeta and dt of each slot
+    SpringStepTerms terms[kSpringTermSlots]; ///< the terms of each slot
+    int filled;                              ///< slots in use, 0..kSpringTermSlots
+    int next;                                ///< the slot that new terms go to
 };
 
 struct MotionState {
@@ -68,9 +102,11 @@ struct MotionState {
     double guard_start; ///< seconds; time of the last detected jump of the keyed motion
     int guard_active;   ///< non-zero while the key guard fade runs
     int guard_mended;   ///< non-zero when the last step was a jump with mended measurements
-    TrailPoint trail[kTrailSize]; ///< ring of recorded final positions
-    int trail_head;               ///< next trail entry to write, 0..kTrailSize-1
-    int trail_count;              ///< valid trail entries, 0..kTrailSize
+    TrailPoint trail[kTrailSize];     ///< ring of recorded final positions
+    int trail_head;                   ///< next trail entry to write, 0..kTrailSize-1
+    int trail_count;                  ///< valid trail entries, 0..kTrailSize
+    SpringTermsMemo pos_spring_terms; ///< step terms of the position springs
+    SpringTermsMemo rot_spring_terms; ///< step terms of the rotation springs
 };
 
 /// Sets the state of a new instance: last_time kNoTime, startup_time -1000, needs_init 1,

@@ -3,7 +3,9 @@
 // of x'' + 2 zeta omega x' + omega^2 x = 0.
 #include "engine/spring.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/motion_math.h"
 #include "engine/response_curve.h"
@@ -11,22 +13,9 @@
 namespace tavencam {
 namespace {
 
-/// The terms of one exact oscillator step that do not depend on the displacement and the
-/// velocity. The three springs of a part share omega, zeta and dt, so the stage computes
-/// them once and applies them per axis; the arithmetic per axis is that of spring_step.
-struct StepTerms {
-    enum Kind { kHold, kFree, kUnder, kCritical, kOver } kind;
-    double dt;
-    double omega;
-    double zw;     // zeta * omega (underdamped)
-    double wd;     // damped frequency (underdamped)
-    double e;      // decay of the free, underdamped and critical branches
-    double c, s;   // cos and sin of wd * dt (underdamped)
-    double r1, r2; // roots (overdamped)
-    double e1, e2; // exp(r1 dt), exp(r2 dt) (overdamped)
-    bool decays;   // the free branch damps its velocity
-};
+using StepTerms = SpringStepTerms;
 
+/// The terms of one exact oscillator step by dt at stiffness omega and damping zeta.
 StepTerms step_terms(double omega, double zeta, double dt) {
     StepTerms m{};
     m.dt = dt;
@@ -96,12 +85,35 @@ inline void apply_step(const StepTerms &m, double &x, double &v) {
     }
 }
 
+/// The step terms for (omega, zeta, dt): from the memo when a slot holds these inputs,
+/// else computed into the next slot. The three springs of a part share omega, zeta and dt,
+/// so the terms serve all three axes.
+const StepTerms &memo_terms(SpringTermsMemo &memo, double omega, double zeta, double dt) {
+    const std::uint64_t w = std::bit_cast<std::uint64_t>(omega);
+    const std::uint64_t z = std::bit_cast<std::uint64_t>(zeta);
+    const std::uint64_t d = std::bit_cast<std::uint64_t>(dt);
+    const int filled = memo.filled < kSpringTermSlots ? memo.filled : kSpringTermSlots;
+    for (int i = 0; i < filled; ++i) {
+        const std::uint64_t *key = memo.key[i];
+        if (((key[0] ^ w) | (key[1] ^ z) | (key[2] ^ d)) == 0) return memo.terms[i];
+    }
+    const int slot = memo.next & (kSpringTermSlots - 1);
+    static_assert((kSpringTermSlots & (kSpringTermSlots - 1)) == 0);
+    memo.terms[slot] = step_terms(omega, zeta, dt);
+    memo.key[slot][0] = w;
+    memo.key[slot][1] = z;
+    memo.key[slot][2] = d;
+    memo.next = slot + 1;
+    if (filled < kSpringTermSlots) memo.filled = filled + 1;
+    return memo.terms[slot];
+}
+
 /// Kicks each of the three springs against the change of its rate, then steps it. The
 /// branch is chosen once for the three axes, so that each branch is straight-line
 /// arithmetic over the axes that the compiler can run on two axes at once.
 void kick_and_step(double disp[3], double vel[3], const double rate[3], const double prev_rate[3],
-                   double k, double omega, double zeta, double dt) {
-    const StepTerms m = step_terms(omega, zeta, dt);
+                   double k, const StepTerms &m) {
+    const double dt = m.dt;
     double x[3], v[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = disp[i];
@@ -140,7 +152,8 @@ void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], doub
             const double omega = sample.phys_pos_spring * 17.0;
             const double k = clamp_nan_low(g, 0.0, 2.0) * (sample.phys_pos_weight * 0.15);
             kick_and_step(state.spring_pos, state.spring_pos_vel, state.velocity,
-                          state.prev_velocity, k, omega, zeta, dt);
+                          state.prev_velocity, k,
+                          memo_terms(state.pos_spring_terms, omega, zeta, dt));
         }
         for (int i = 0; i < 3; ++i) pos[i] += state.spring_pos[i];
     }
@@ -156,7 +169,8 @@ void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], doub
             const double zeta = sample.phys_rot_damping * 0.9 + 0.1;
             const double omega = sample.phys_rot_spring * 21.0;
             kick_and_step(state.spring_rot, state.spring_rot_vel, state.ang_velocity,
-                          state.prev_ang_velocity, k, omega, zeta, dt);
+                          state.prev_ang_velocity, k,
+                          memo_terms(state.rot_spring_terms, omega, zeta, dt));
         }
         for (int i = 0; i < 3; ++i) rot[i] += state.spring_rot[i];
     }

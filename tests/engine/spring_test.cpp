@@ -284,5 +284,57 @@ TEST_F(SpringStageTest, ZeroStepAddsTheSameDisplacementAndKeepsTheState) {
     }
 }
 
+// The stage keeps the step terms of the last settings and steps it saw; whatever it keeps,
+// every step must come out bit for bit as with terms computed afresh. The sequence changes
+// the stiffness, the damping (across the branches) and the step, returns to earlier
+// values after they have been displaced, and cycles through more steps than are kept.
+TEST_F(SpringStageTest, KeptStepTermsGiveTheResultsOfFreshOnes) {
+    struct Step {
+        double spring, damping, dt;
+    } steps[] = {
+        {0.5, 0.4, 1.0 / 30.0},    {0.5, 0.4, 1.0 / 30.0},  {0.5, 0.4, 1.0 / 24.0},
+        {0.5, 0.4, 1.0 / 60.0},    {0.5, 0.4, 1.0 / 30.0},  {0.7, 0.4, 1.0 / 30.0},
+        {0.5, 0.4, 1.0 / 30.0},    {0.5, 1.0, 1.0 / 30.0},  {0.5, 3.0, 1.0 / 30.0},
+        {0.0005, 0.4, 1.0 / 30.0}, {0.5, -0.5, 1.0 / 30.0}, {0.5, 0.4, 1.0 / 30.0},
+        {0.5, 3.0, 1.0 / 30.0},    {0.5, 0.4, 0.7},
+    };
+    test::EngineInstance fresh = inst;
+    for (int round = 0; round < 3; ++round) {
+        int n = 0;
+        for (const Step &c : steps) {
+            sample.phys_pos_spring = sample.phys_rot_spring = c.spring;
+            sample.phys_pos_damping = sample.phys_rot_damping = c.damping;
+            for (MotionState *s : {&st(), &fresh.state}) {
+                for (int i = 0; i < 3; ++i) {
+                    s->velocity[i] = std::sin(0.7 * n + i);
+                    s->ang_velocity[i] = std::cos(0.3 * n + i);
+                }
+            }
+            fresh.state.pos_spring_terms = SpringTermsMemo{};
+            fresh.state.rot_spring_terms = SpringTermsMemo{};
+            double kept_pos[3] = {0, 0, 0}, kept_rot[3] = {0, 0, 0};
+            double new_pos[3] = {0, 0, 0}, new_rot[3] = {0, 0, 0};
+            spring_stage(inst, kept_pos, kept_rot, c.dt, sample, st());
+            spring_stage(fresh, new_pos, new_rot, c.dt, sample, fresh.state);
+            for (MotionState *s : {&st(), &fresh.state}) {
+                for (int i = 0; i < 3; ++i) {
+                    s->prev_velocity[i] = s->velocity[i];
+                    s->prev_ang_velocity[i] = s->ang_velocity[i];
+                }
+            }
+            const MotionState &a = st(), &b = fresh.state;
+            ASSERT_EQ(std::memcmp(a.spring_pos, b.spring_pos, sizeof a.spring_pos), 0) << n;
+            ASSERT_EQ(std::memcmp(a.spring_pos_vel, b.spring_pos_vel, sizeof a.spring_pos_vel), 0)
+                << n;
+            ASSERT_EQ(std::memcmp(a.spring_rot, b.spring_rot, sizeof a.spring_rot), 0) << n;
+            ASSERT_EQ(std::memcmp(a.spring_rot_vel, b.spring_rot_vel, sizeof a.spring_rot_vel), 0)
+                << n;
+            ASSERT_EQ(std::memcmp(kept_pos, new_pos, sizeof kept_pos), 0) << n;
+            ASSERT_EQ(std::memcmp(kept_rot, new_rot, sizeof kept_rot), 0) << n;
+            ++n;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavencam
