@@ -66,6 +66,11 @@ constexpr int kProbeCount = 2000;
 ///   default gustiness); two spring parts, each sqrt, exp, cos and sin (their three
 ///   axes share the terms); momentum lean exp; the pipeline's speed sqrt; warm up exp
 ///   and noise x2 during its first 2 s after each (re)start (61 of 4000 frames).
+/// The springs keep their terms for the last stiffness, damping and step they saw, so at
+/// unchanged settings the engine makes the spring calls only when the step n / fps -
+/// (n - 1) / fps first takes a new value; the floor still counts them on every frame, as
+/// a playback with animated spring settings makes them. The floor is left as it was so
+/// that its figures compare with earlier ones.
 constexpr int kSin = 3 + 3 + 3 + 1 + 2;
 constexpr int kCos = 2;
 constexpr int kSqrt = 3;
@@ -256,7 +261,8 @@ BENCHMARK(engine_jump_4000)
 /// Mathematical calls of one replayed frame whose offsets nobody reads (no rate limit, no
 /// trail): breathing sin; heartbeat sin in a fifth of the frames; fatigue tanh and noise
 /// x3 (its offsets are computed with its state); two spring parts, each sqrt, exp, cos
-/// and sin; momentum lean exp; the speed sqrt.
+/// and sin (kept from frame to frame at unchanged settings, see above); momentum lean
+/// exp; the speed sqrt.
 __attribute__((noinline)) double replay_floor(int frame) {
     const double t = frame / static_cast<double>(kFps);
     double acc = 0.0;

@@ -14,7 +14,9 @@ namespace tavencam {
 
 /// Kicks and steps the position and rotation springs by dt (seconds) and adds their
 /// displacements to pos (scene units) and rot (radians). Reads the curve switches and
-/// curves from the settings, the weights, stiffnesses and dampings from the sample.
+/// curves from the settings, the weights, stiffnesses and dampings from the sample. The
+/// step terms of each part are kept in the state (`pos_spring_terms`, `rot_spring_terms`)
+/// and computed only for a stiffness, damping or step they do not hold.
 void spring_stage(const MotionSettings &settings, double pos[3], double rot[3], double dt,
                   const ParamSample &sample, MotionState &state);
 
