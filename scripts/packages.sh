@@ -2,8 +2,8 @@
 # Building the module, the host and the command line:
 BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
-# the format check):
-TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind"
+# the format check, the browser that opens the preview page):
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium"
 # The Windows build and its test run (scripts/test.d/windows.sh): the mingw-w64 cross
 # compiler (POSIX threads variant, for GoogleTest), GoogleTest's sources, the header-only
 # JSON library the host uses, Wine with its own fonts, and a virtual X display for it.

@@ -1,0 +1,183 @@
+// The preview page in headless Chromium, from the file system:
+//  - at frames across a shot, each view's camera world position and forward vector (read
+//    back through the page's #frame=N hook) match the poses the shot was made from;
+//  - a screenshot shows two views that are not blank and not the same;
+//  - a page whose embedded shot is damaged shows a message in place of the views;
+//  - the console stays free of errors throughout.
+// Options: --template FILE (the built page), --fill TOOL (fills a page from files),
+// --tavencam FILE (the command), --scratch DIR, --screenshot FILE (also save a screenshot).
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+import { Browser } from './cdp.mjs';
+import { FIRST, LAST, expectedPoses, writeFixture } from './fixture.mjs';
+import { decodePng } from './png.mjs';
+
+const { values: opt } = parseArgs({
+  options: {
+    template: { type: 'string' },
+    fill: { type: 'string' },
+    tavencam: { type: 'string' },
+    scratch: { type: 'string', default: 'browser_scratch' },
+    screenshot: { type: 'string' },
+  },
+});
+
+const failures = [];
+function check(ok, message) {
+  if (!ok) failures.push(message);
+  return ok;
+}
+
+if (!opt.template || !existsSync(opt.template)) {
+  console.error(`The page template ${opt.template ?? '(none given)'} is missing: ` +
+                'build it with `npm ci && npm run build` in preview/ (scripts/test does).');
+  process.exit(1);
+}
+const scratch = resolve(opt.scratch);
+rmSync(scratch, { recursive: true, force: true });
+mkdirSync(scratch, { recursive: true });
+
+function fillFixturePage() {
+  const dir = join(scratch, 'fixture');
+  mkdirSync(dir, { recursive: true });
+  const files = writeFixture(dir);
+  const page = join(dir, 'preview.html');
+  execFileSync(opt.fill, [opt.template, files.gltf, files.meta, page], { stdio: 'inherit' });
+  return page;
+}
+
+const TOLERANCE = 1e-6;
+
+function distance(a, b) {
+  return Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+}
+
+// Shows a frame through the hash hook and returns what the page wrote.
+async function probeFrame(browser, frame) {
+  await browser.evaluate(`location.hash = '#frame=${frame}'`);
+  await browser.waitFor(`document.getElementById('probe').dataset.frame === '${frame}'`);
+  return JSON.parse(await browser.evaluate("document.getElementById('probe').textContent"));
+}
+
+async function open(browser, page, frame) {
+  await browser.navigate(`${pathToFileURL(page).href}#frame=${frame}`);
+  return browser.waitFor("document.body.dataset.state !== 'loading' && document.body.dataset.state");
+}
+
+// Compares the page's camera poses at frames with the expected ones, view by view.
+async function checkPoses(browser, label, frames, expected) {
+  for (const frame of frames) {
+    const probe = await probeFrame(browser, frame);
+    const want = expected(frame);
+    for (const view of ['handheld', 'keyed']) {
+      for (const what of ['position', 'forward']) {
+        const d = distance(probe[view][what], want[view][what]);
+        check(d <= TOLERANCE, `${label}: frame ${frame}, ${view} camera ${what} ` +
+              `${JSON.stringify(probe[view][what])} is ${d} from ${JSON.stringify(want[view][what])}`);
+      }
+    }
+  }
+}
+
+// Distinct colours in an RGBA image, and the share of pixels in which two images differ.
+function colours(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.pixels.length; i += 4) seen.add(image.pixels.readUInt32BE(i));
+  return seen.size;
+}
+function differingShare(a, b) {
+  let differ = 0;
+  for (let i = 0; i < a.pixels.length; i += 4) {
+    if (a.pixels.readUInt32BE(i) !== b.pixels.readUInt32BE(i)) ++differ;
+  }
+  return differ / (a.width * a.height);
+}
+
+async function checkScreenshot(browser, label, frame, saveAs) {
+  await probeFrame(browser, frame);
+  const rects = await browser.evaluate(`['view-keyed', 'view-handheld'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+  })`);
+  // One capture at a time: the protocol does not take overlapping captures of one page.
+  const keyed = decodePng(await browser.screenshot(rects[0]));
+  const handheld = decodePng(await browser.screenshot(rects[1]));
+  for (const [name, image] of [['keyed', keyed], ['hand-held', handheld]]) {
+    check(colours(image) >= 16, `${label}: frame ${frame}: the ${name} view looks blank ` +
+          `(${colours(image)} colours)`);
+  }
+  const share = differingShare(keyed, handheld);
+  check(share >= 0.01, `${label}: frame ${frame}: the two views are nearly the same ` +
+        `(${(share * 100).toFixed(2)}% of pixels differ)`);
+  if (saveAs) writeFileSync(saveAs, await browser.screenshot());
+}
+
+// Damaged shots: each mutation of the embedded shot must put a message that says what is
+// wrong in place of the views.
+const SHOT_START = '<script type="application/json" id="tavencam-shot">';
+const damages = [
+  { name: 'cut short', damage: (text) => text.slice(0, text.length >> 1), message: /not valid glTF.*JSON/ },
+  { name: 'not glTF', damage: () => '{"hello": "world"}', message: /not valid glTF.*asset/ },
+  {
+    name: 'buffer cut short',
+    damage: (text) => text.replace(/(base64,[A-Za-z0-9+/]{64})[A-Za-z0-9+/=]*/, '$1'),
+    message: /could not be loaded/,
+  },
+  {
+    name: 'no camera',
+    damage: (text) => {
+      const gltf = JSON.parse(text);
+      for (const node of gltf.nodes) delete node.camera;
+      return JSON.stringify(gltf);
+    },
+    message: /no camera/,
+  },
+];
+
+function damagedPage(page, damage, out) {
+  const html = readFileSync(page, 'utf8');
+  const start = html.indexOf(SHOT_START) + SHOT_START.length;
+  const end = html.indexOf('</script>', start);
+  writeFileSync(out, html.slice(0, start) + damage(html.slice(start, end)) + html.slice(end));
+  return out;
+}
+
+async function checkDamaged(browser, page) {
+  for (const { name, damage, message } of damages) {
+    const bad = damagedPage(page, damage, join(scratch, `damaged-${name.replace(/ /g, '-')}.html`));
+    const state = await open(browser, bad, 3);
+    const shown = await browser.evaluate(`({
+      text: document.getElementById('message').hidden ? '' : document.getElementById('message').textContent,
+      views: getComputedStyle(document.getElementById('views')).display,
+    })`);
+    check(state === 'error' && message.test(shown.text) && shown.views === 'none',
+          `shot ${name}: state ${state}, views ${shown.views}, message "${shown.text}"`);
+  }
+}
+
+const browser = await Browser.launch(process.env.CHROMIUM || undefined);
+try {
+  const page = fillFixturePage();
+  const state = await open(browser, page, FIRST);
+  if (check(state === 'ready', `hand-made shot: the page did not start: ` +
+            await browser.evaluate("document.getElementById('message').textContent"))) {
+    await checkPoses(browser, 'hand-made shot', [FIRST, 1, 7, 13, 20, LAST], expectedPoses);
+    const probe = await probeFrame(browser, 7);
+    check(distance(probe.handheld.position, probe.keyed.position) > 1e-3,
+          'hand-made shot: the views show the same camera position at frame 7');
+    await checkScreenshot(browser, 'hand-made shot', 13);
+  }
+  await checkDamaged(browser, page);
+  for (const problem of browser.problems) check(false, `console: ${problem}`);
+} finally {
+  await browser.close();
+}
+
+if (failures.length) {
+  console.error(`preview browser test: ${failures.length} failure(s):\n  ${failures.join('\n  ')}`);
+  process.exit(1);
+}
+console.log('preview browser test passed');
