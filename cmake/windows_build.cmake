@@ -12,3 +12,8 @@ foreach(lib nlohmann)
   endif()
 endforeach()
 include_directories(SYSTEM ${TAVENCAM_WINDOWS_INCLUDE})
+# The package's own CMake file would point the cross compiler at /usr/include; the same
+# target name stands for the private folder instead.
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${TAVENCAM_WINDOWS_INCLUDE})

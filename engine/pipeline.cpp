@@ -10,7 +10,7 @@
 #include "engine/time_jump.h"
 #include "plugin/channels.h"
 #include "plugin/globals.h"
-#include "presets/scene_blocks.h"
+#include "plugin/target.h"
 
 #include <cmath>
 

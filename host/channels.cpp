@@ -1,4 +1,14 @@
 // The envelope and variant-parameter services.
+//
+// Index
+//   "Animation Envelopes 3"      the envelope function table the module calls
+//   "LWVParmFuncs 3"             the variant-parameter function table
+//   Helpers                      describing a channel, parsing a value text, creation
+//                                failures on request, the service's construction
+//   Host side                    groups, and the checks that a handle is live
+//   Envelope service             groups, envelopes, keys and their evaluation
+//   Variant-parameter service    channels: creation, copy, load, save, values, envelopes
+//   A channel's own data         a channel's part of the saved state
 #include "host/channels.h"
 
 #include "host/host.h"

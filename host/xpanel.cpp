@@ -1,4 +1,14 @@
 // The panel toolkit: panel records, hint decoding, value reading and driving.
+//
+// Index
+//   The record's functions   the panel function table the module calls, forwarding to
+//                            the current toolkit
+//   Hint and text helpers    hint words and arguments, known tags, number parsing
+//   Model                    control and group lookup, a panel's data and shown values
+//   Toolkit                  panel creation and destruction, hint decoding, data and
+//                            instance exchange, refresh and reading values back
+//   Driving                  popup entries, setting integers and numbers, choosing a
+//                            popup entry, pressing a button
 #include "host/xpanel.h"
 
 #include "host/host.h"
@@ -63,6 +73,7 @@ int xp_open(LWXPanelID) {
     return 0;
 }
 
+// --- hint and text helpers ---------------------------------------------------------------
 std::string hex(unsigned long long value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llX", value);
@@ -471,6 +482,8 @@ void PanelToolkit::read(XPanel &panel, const PanelControl &control) {
     }
     panel.shown_[control.id] = v;
 }
+
+// --- driving ----------------------------------------------------------------------------
 
 std::vector<std::string> PanelToolkit::popup_entries(const PanelControl &control) {
     std::vector<std::string> entries;

@@ -3,9 +3,8 @@
 // except `create` when the record cannot be allocated.
 #include "plugin/instance.h"
 
-#include "curve_editor/curve_editor.h"
 #include "plugin/channels.h"
-#include "presets/scene_blocks.h"
+#include "plugin/servers.h"
 
 #include <new>
 

@@ -1,12 +1,10 @@
 // The module descriptor, its three servers, and the activations of the motion modifier
 // and of its settings interface. `_mod_descrip` is the only symbol the module exports.
 #include "engine/pipeline.h"
-#include "panel/panel.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
+#include "plugin/servers.h"
 #include "plugin/target.h"
-#include "presets/scene_blocks.h"
-#include "trail/trail.h"
 
 #include <cstdint>
 

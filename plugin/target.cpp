@@ -3,6 +3,8 @@
 
 #include "plugin/globals.h"
 
+#include <cstring>
+
 namespace tavencam {
 
 LWItemID item_at_popup_index(int k) {
@@ -25,6 +27,23 @@ bool resolve_target(MotionInstance &inst) {
         }
     }
     return inst.target_item != nullptr;
+}
+
+bool target_pending(const MotionInstance &inst) {
+    return inst.target_name[0] != '\0' && inst.target_index <= 0;
+}
+
+void resolve_loaded_target(MotionInstance &inst) {
+    if (!target_pending(inst)) return;
+    int found_at = 0;
+    const LWItemID item = find_listed_item([&](LWItemID id, int position) {
+        found_at = position;
+        const char *name = host_globals.item_info->name(id);
+        return name != nullptr && std::strncmp(name, inst.target_name, kTargetNameSize - 1) == 0;
+    });
+    if (item == nullptr) return;
+    inst.target_item = item;
+    inst.target_index = found_at + 1;
 }
 
 } // namespace tavencam

@@ -40,6 +40,18 @@ LWItemID item_at_popup_index(int k);
 /// characters). `target_name` is otherwise left as it was. Returns whether an item is set.
 bool resolve_target(MotionInstance &inst);
 
+/// Whether the instance holds a loaded target name not yet turned into an item: a
+/// non-empty `target_name` with `target_index` 0 or less. The panel never leaves an
+/// instance in that state (choosing "<None>" clears the name).
+bool target_pending(const MotionInstance &inst);
+
+/// For a pending target, finds the first item named `target_name` in the enumeration
+/// objects, lights, cameras ("LW Item Info 8") and sets `target_item` to it and
+/// `target_index` to its position + 1, so that the target popup shows it. Without such
+/// an item (yet) nothing changes and a later call tries again. Allocation-free; cheap
+/// when nothing is pending.
+void resolve_loaded_target(MotionInstance &inst);
+
 } // namespace tavencam
 
 #endif

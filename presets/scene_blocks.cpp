@@ -276,21 +276,4 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     return nullptr;
 }
 
-bool target_pending(const MotionInstance &inst) {
-    return inst.target_name[0] != '\0' && inst.target_index <= 0;
-}
-
-void resolve_loaded_target(MotionInstance &inst) {
-    if (!target_pending(inst)) return;
-    int found_at = 0;
-    const LWItemID item = find_listed_item([&](LWItemID id, int position) {
-        found_at = position;
-        const char *name = host_globals.item_info->name(id);
-        return name != nullptr && std::strncmp(name, inst.target_name, kTargetNameSize - 1) == 0;
-    });
-    if (item == nullptr) return;
-    inst.target_item = item;
-    inst.target_index = found_at + 1;
-}
-
 } // namespace tavencam

@@ -6,37 +6,22 @@
 /// an int truncated toward zero. Both functions always report success (a null error).
 ///
 /// The scene stores the look-at target by name only. Loading a name clears `target_item`
-/// and `target_index` and leaves the name pending; `resolve_loaded_target` turns it back
-/// into the item of that name at the first evaluation or interface activation, when the
-/// scene's items are all there.
+/// and `target_index` and leaves the name pending; `resolve_loaded_target`
+/// (plugin/target.h) turns it back into the item of that name at the first evaluation or
+/// interface activation, when the scene's items are all there.
 #ifndef TAVENCAM_PRESETS_SCENE_BLOCKS_H
 #define TAVENCAM_PRESETS_SCENE_BLOCKS_H
 
 #include "plugin/instance.h"
+#include "plugin/servers.h"
 
 namespace tavencam {
 
 /// Format version the writer puts in "TC3H".
 constexpr int kSceneBlockVersion = 2;
 
-/// Pulls the channels' time-0 values into the fields, then writes the blocks. Does
-/// nothing for a null instance or state.
-LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save);
-/// Reads the blocks that are present; a missing block keeps its fields. Does nothing for
-/// a null instance or state.
-LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load);
-
-/// Whether the instance holds a loaded target name not yet turned into an item: a
-/// non-empty `target_name` with `target_index` 0 or less. The panel never leaves an
-/// instance in that state (choosing "<None>" clears the name).
-bool target_pending(const MotionInstance &inst);
-
-/// For a pending target, finds the first item named `target_name` in the enumeration
-/// objects, lights, cameras ("LW Item Info 8") and sets `target_item` to it and
-/// `target_index` to its position + 1, so that the target popup shows it. Without such
-/// an item (yet) nothing changes and a later call tries again. Allocation-free; cheap
-/// when nothing is pending.
-void resolve_loaded_target(MotionInstance &inst);
+// save_scene_blocks and load_scene_blocks are declared in plugin/servers.h, which the
+// instance callbacks call.
 
 } // namespace tavencam
 

@@ -1,5 +1,17 @@
 // GDI of the Win32/GDI layer: stock and created objects, memory and window DCs, fills,
 // rectangles, pen lines, text, block transfers, and the paint record of drawing calls.
+//
+// Index
+//   Internal helpers       stock objects, handle lookup, the selected-object slots, pixel
+//                          stamping and the cosmetic pen's line walk
+//   Surface and state      surface resizing and fills, the layer's object and DC tables,
+//                          window DCs, the paint record
+//   Objects and DCs        GetStockObject, CreateCompatibleDC/Bitmap, SelectObject,
+//                          DeleteObject, DeleteDC, CreateSolidBrush, CreatePen
+//   Drawing state          SetBkMode, SetBkColor, SetTextColor
+//   Drawing                FillRect, Rectangle, MoveToEx, LineTo, TextOutA,
+//                          GetTextExtentPoint32A, GetPixel, SetPixel
+//   Test probes            live object count, a font's file
 #include "layer.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // hand-made streams for the loader's rules.
 #include "module_fixture.h"
 #include "presets/scene_blocks.h"
+#include "plugin/target.h"
 #include "presets/user_presets.h"
 
 #include <cmath>

@@ -1,0 +1,66 @@
+# The module's layers, one library per folder, shared by the main build and the fuzz
+# build (fuzz/CMakeLists.txt) so that neither lists the sources of the other.
+#
+#   engine   the motion: settings table, state and the pure evaluation step
+#   plugin   the one adapter to the host: descriptor, activations, instance, channels
+#   presets, trail, curve_editor   on top of plugin; panel on top of all three
+#
+# A layer's include path holds only its own folder and, through the layers it links, the
+# folders below it: each folder is reached through a directory of its own in the build
+# tree that holds a link to that folder alone. A source that includes a header against
+# the direction (engine including plugin/, plugin including panel/) does not compile.
+# sdk/ (the host interface) is below plugin; engine reads neither sdk/ nor plugin/.
+#
+# Expects TAVENCAM_ROOT (the source root), the function tavencam_warnings(target) and,
+# outside Windows, the target tavencam_win32 (our Win32/GDI layer).
+
+set(TAVENCAM_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/layer-include)
+
+# Makes `folder` of the source tree, and nothing else, includable as "folder/x.h" by
+# `target` and by whatever links it.
+function(tavencam_expose_folder target folder scope)
+  set(dir ${TAVENCAM_LAYER_INCLUDE}/${folder})
+  if(NOT EXISTS ${dir}/${folder})
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${TAVENCAM_ROOT}/${folder} ${dir}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${dir})
+endfunction()
+
+# One layer: an object library of folder/*.cpp that links the layers it may include.
+function(tavencam_layer folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${TAVENCAM_ROOT}/${folder}/*.cpp)
+  add_library(tavencam_${folder} OBJECT ${srcs})
+  tavencam_expose_folder(tavencam_${folder} ${folder} PUBLIC)
+  target_link_libraries(tavencam_${folder} PUBLIC ${ARGN})
+  set_target_properties(tavencam_${folder} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                                      VISIBILITY_INLINES_HIDDEN ON)
+  tavencam_warnings(tavencam_${folder})
+endfunction()
+
+if(NOT TARGET tavencam_sdk)
+  add_library(tavencam_sdk INTERFACE)
+  tavencam_expose_folder(tavencam_sdk sdk INTERFACE)
+endif()
+
+# The platform's window and GDI calls: the real API on Windows, our layer elsewhere.
+set(TAVENCAM_PLATFORM_LIBS)
+if(NOT WIN32)
+  set(TAVENCAM_PLATFORM_LIBS tavencam_win32)
+endif()
+
+tavencam_layer(engine)
+# The evaluation still reads the instance record, the channels and the scene blocks'
+# target names directly; those includes go once the step takes plain inputs.
+foreach(folder plugin presets sdk)
+  tavencam_expose_folder(tavencam_engine ${folder} PRIVATE)
+endforeach()
+tavencam_layer(plugin tavencam_engine tavencam_sdk ${TAVENCAM_PLATFORM_LIBS})
+tavencam_layer(presets tavencam_plugin)
+tavencam_layer(trail tavencam_plugin)
+tavencam_layer(curve_editor tavencam_plugin ${TAVENCAM_PLATFORM_LIBS})
+tavencam_layer(panel tavencam_plugin tavencam_presets tavencam_curve_editor)
+
+# Every layer, bottom first. A library that links all of them directly holds the module.
+set(TAVENCAM_MODULE_LAYERS tavencam_engine tavencam_plugin tavencam_presets tavencam_trail
+    tavencam_curve_editor tavencam_panel)
