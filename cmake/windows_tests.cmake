@@ -34,6 +34,7 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
+  preview   # the preview page in a browser: node and Chromium run on the build machine
 )
 # Tests (GoogleTest filter patterns) that need a process of their own in the combined
 # executable: they run in a second run of test_windows, the others skip them.

@@ -12,7 +12,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { Browser } from './cdp.mjs';
-import { FIRST, LAST, expectedPoses, writeFixture } from './fixture.mjs';
+import { FIRST, FPS, LAST, expectedPoses, writeFixture } from './fixture.mjs';
 import { decodePng } from './png.mjs';
 
 const { values: opt } = parseArgs({
@@ -115,6 +115,43 @@ async function checkScreenshot(browser, label, frame, saveAs) {
   if (saveAs) writeFileSync(saveAs, await browser.screenshot());
 }
 
+// The keyboard: arrows step one frame (also with the frame slider focused, which would
+// otherwise step too), space plays at the scene's rate and pauses.
+async function checkKeys(browser, label, fps) {
+  await probeFrame(browser, 3);
+  const shown = async () => Number(await browser.evaluate("document.getElementById('scrub').value"));
+  const cases = [
+    { keys: ['ArrowRight'], frame: 4 },
+    { keys: ['ArrowRight', 'ArrowRight', 'ArrowLeft'], frame: 5 },
+    { focus: 'scrub', keys: ['ArrowRight'], frame: 6 },
+    { focus: 'scrub', keys: ['ArrowLeft', 'ArrowLeft'], frame: 4 },
+  ];
+  for (const { focus, keys, frame } of cases) {
+    if (focus) await browser.evaluate(`document.getElementById('${focus}').focus()`);
+    for (const key of keys) await browser.press(key);
+    const now = await shown();
+    check(now === frame, `${label}: after ${keys.join(', ')}${focus ? ` on the ${focus}` : ''} ` +
+          `the page shows frame ${now}, not ${frame}`);
+  }
+  await browser.evaluate('document.activeElement.blur()');
+  const before = await shown();
+  await browser.press(' ');
+  const started = Date.now();
+  await new Promise((r) => setTimeout(r, 400));
+  await browser.press(' ');
+  const seconds = (Date.now() - started) / 1000;
+  const advanced = (await shown()) - before;
+  const label2 = await browser.evaluate("document.getElementById('play').textContent");
+  // Loose bounds: timers of a headless browser are not exact, but a page that ignored the
+  // frame rate (one frame per drawn picture, or none) falls outside them.
+  check(advanced >= 0.5 * 0.4 * fps && advanced <= 1.5 * seconds * fps + 2,
+        `${label}: playing for ${seconds.toFixed(2)} s at ${fps} fps advanced ${advanced} frames`);
+  check(label2 === 'Play', `${label}: after space twice the play button reads "${label2}"`);
+  const paused = await shown();
+  await new Promise((r) => setTimeout(r, 200));
+  check((await shown()) === paused, `${label}: the page kept playing after the second space`);
+}
+
 // Damaged shots: each mutation of the embedded shot must put a message that says what is
 // wrong in place of the views.
 const SHOT_START = '<script type="application/json" id="tavencam-shot">';
@@ -169,6 +206,7 @@ try {
     check(distance(probe.handheld.position, probe.keyed.position) > 1e-3,
           'hand-made shot: the views show the same camera position at frame 7');
     await checkScreenshot(browser, 'hand-made shot', 13);
+    await checkKeys(browser, 'hand-made shot', FPS);
   }
   await checkDamaged(browser, page);
   for (const problem of browser.problems) check(false, `console: ${problem}`);

@@ -137,6 +137,16 @@ export class Browser {
     await loaded;
   }
 
+  // Presses and releases a key ("ArrowRight", " ", ...) as the keyboard would.
+  async press(key) {
+    const named = { ' ': ['Space', 32], ArrowLeft: ['ArrowLeft', 37], ArrowUp: ['ArrowUp', 38],
+                    ArrowRight: ['ArrowRight', 39], ArrowDown: ['ArrowDown', 40] };
+    const [code, keyCode] = named[key];
+    const common = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+    await this.send('Input.dispatchKeyEvent', { type: 'keyDown', ...common, text: key === ' ' ? ' ' : undefined });
+    await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
+  }
+
   // PNG bytes of the page area given in CSS pixels (the whole viewport without a clip).
   async screenshot(clip) {
     const params = { format: 'png', captureBeyondViewport: false };
