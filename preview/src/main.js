@@ -204,7 +204,11 @@ class Preview {
     const { canvas, renderer } = view;
     const width = canvas.clientWidth || canvas.width;
     const height = canvas.clientHeight || canvas.height;
-    renderer.setSize(width, height, false);
+    // Resizing clears the drawing buffer, so only when the canvas's size changed.
+    if (canvas.width !== Math.floor(width * renderer.getPixelRatio()) ||
+        canvas.height !== Math.floor(height * renderer.getPixelRatio())) {
+      renderer.setSize(width, height, false);
+    }
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
     renderer.render(this.world, this.camera);
