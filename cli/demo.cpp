@@ -2,9 +2,9 @@
 #include "cli/commands.h"
 #include "cli/motion_csv.h"
 #include "host/demo_scene.h"
-#include "host/files.h"
 #include "host/host.h"
 #include "host/scene_file.h"
+#include "host/staged_files.h"
 
 #include <filesystem>
 #include <iostream>
@@ -50,10 +50,13 @@ int run_demo(const std::vector<std::string> &args) {
     if (ec)
         return command_failed(kCommand,
                               out_dir + ": cannot create the directory (" + ec.message() + ")");
+    // Both files are written and moved into place together: a failure leaves the folder
+    // as it was, never a new motion beside an old scene.
     const std::string path = (std::filesystem::path(out_dir) / "motion.csv").string();
-    if (!host::write_file_atomically(path, csv, error)) return command_failed(kCommand, error);
     const std::string scene_path = (std::filesystem::path(out_dir) / "scene.json").string();
-    if (!host::write_file_atomically(scene_path, scene, error))
+    host::StagedFiles files;
+    if (!files.stage(path, csv, error) || !files.stage(scene_path, scene, error) ||
+        !files.commit(error))
         return command_failed(kCommand, error);
     std::cout << "Wrote the camera's final motion (" << host::kDemoLastFrame + 1 << " frames at "
               << host::kDemoFrameRate << " fps) to " << path << "\nWrote the scene to "

@@ -134,7 +134,17 @@ bool parse_panel_options(const std::vector<std::string> &args, PanelOptions &out
     return true;
 }
 
-// Runs one step; false with a message when the panel refuses it.
+// Whether a message the module showed says that what a button was to do did not happen:
+// an error, or one of the notes that report a failed action ("Failed to save preset.",
+// "No preset selected.").
+bool reports_failure(const host::MessageRecord &m) {
+    if (m.kind == host::MessageKind::Error) return true;
+    if (m.kind != host::MessageKind::Info) return false;
+    return m.line1.rfind("Failed to ", 0) == 0 || m.line1 == "No preset selected.";
+}
+
+// Runs one step; false with a message when the panel refuses it or a pressed button
+// reports that its action failed.
 bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel, const Step &step,
               std::string &error) {
     host::PanelOutcome outcome;
@@ -156,9 +166,18 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
     case Step::Kind::choose:
         outcome = toolkit.choose(panel, step.control, step.value);
         break;
-    case Step::Kind::press:
+    case Step::Kind::press: {
+        const std::size_t shown_before = host.messages().shown().size();
         outcome = toolkit.press(panel, step.control);
+        const std::vector<host::MessageRecord> &shown = host.messages().shown();
+        for (std::size_t i = shown_before; outcome.ok && i < shown.size(); ++i) {
+            if (reports_failure(shown[i])) {
+                outcome.ok = false;
+                outcome.error = "pressing " + step.control + " failed: " + shown[i].line1;
+            }
+        }
         break;
+    }
     }
     if (!outcome.ok) {
         error = outcome.error;

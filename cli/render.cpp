@@ -2,9 +2,9 @@
 // and writes the final motion of every item that carries a motion modifier.
 #include "cli/commands.h"
 #include "cli/motion_csv.h"
-#include "host/files.h"
 #include "host/host.h"
 #include "host/scene_file.h"
+#include "host/staged_files.h"
 
 #include <cctype>
 #include <filesystem>
@@ -80,28 +80,13 @@ std::vector<Output> plan_outputs(host::Host &host, const std::string &out_dir) {
 }
 
 // Writes every file beside its place first and moves them in only once all are
-// complete, so that a failure leaves none of them behind.
+// complete, so that a failure leaves none of them behind and runs into one folder at
+// the same time each leave a whole set.
 bool write_outputs(const std::vector<Output> &outputs, std::string &error) {
-    std::vector<std::string> written;
-    std::error_code ec;
-    for (const Output &o : outputs) {
-        const std::string staged = o.path + ".new";
-        if (!host::write_file_atomically(staged, o.csv, error)) {
-            if (error.rfind(staged, 0) == 0) error = o.path + error.substr(staged.size());
-            for (const std::string &p : written) std::filesystem::remove(p, ec);
-            return false;
-        }
-        written.push_back(staged);
-    }
-    for (const Output &o : outputs) {
-        std::filesystem::rename(o.path + ".new", o.path, ec);
-        if (ec) {
-            error = o.path + ": cannot be written (" + ec.message() + ")";
-            for (const std::string &p : written) std::filesystem::remove(p, ec);
-            return false;
-        }
-    }
-    return true;
+    host::StagedFiles files;
+    for (const Output &o : outputs)
+        if (!files.stage(o.path, o.csv, error)) return false;
+    return files.commit(error);
 }
 
 } // namespace

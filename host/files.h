@@ -6,10 +6,12 @@
 
 namespace tavencam::host {
 
-/// Writes `content` to `path` through a temporary file in the same directory that is
-/// renamed over `path` once it is complete, so that `path` either keeps its old content
-/// or has all of the new one. The directory must exist. False with a message naming the
-/// file and the reason on failure (the temporary file is removed).
+/// Writes `content` to `path` through a uniquely named, exclusively created temporary
+/// file beside it (a `StagedFiles` of one file, see staged_files.h) that is renamed over
+/// `path` once it is complete, so that `path` either keeps its old content or has all of
+/// the new one, even when several processes write it at once. The directory must exist.
+/// False with a message naming the file and the reason on failure (the temporary file is
+/// removed).
 bool write_file_atomically(const std::string &path, const std::string &content, std::string &error);
 
 } // namespace tavencam::host

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <type_traits>
 
 namespace tavencam::host {
 
@@ -135,6 +136,13 @@ const char *type_name(LWItemType type) {
 }
 
 // --- reading ------------------------------------------------------------------------------
+
+/// A number as a message shows it: shortest form, "nan", "inf", "-inf".
+std::string message_number(double v) {
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+}
 
 /// A refusal: where (a JSON pointer) and what.
 struct Fault {
@@ -351,8 +359,12 @@ public:
                                         std::to_string(kSceneFormatVersion) + ")");
         if (!j.contains("frame_rate")) return fail("", "the file has no \"frame_rate\"");
         if (!real(j["frame_rate"], "/frame_rate", out.frame_rate)) return false;
-        if (!std::isfinite(out.frame_rate))
-            return fail("/frame_rate", "the frame rate must be finite");
+        if (!(out.frame_rate >= kMinFrameRate && out.frame_rate <= kMaxFrameRate))
+            return fail("/frame_rate", "the frame rate must be a number of frames per second "
+                                       "from " +
+                                           message_number(kMinFrameRate) + " to " +
+                                           message_number(kMaxFrameRate) + ", not " +
+                                           message_number(out.frame_rate));
         if (!j.contains("frame_range")) return fail("", "the file has no \"frame_range\"");
         const json &range = j["frame_range"];
         if (!range.is_array() || range.size() != 2)
@@ -361,6 +373,11 @@ public:
         if (!integer(range[0], "/frame_range/0", INT32_MIN, INT32_MAX, first) ||
             !integer(range[1], "/frame_range/1", INT32_MIN, INT32_MAX, last))
             return false;
+        if (last - first + 1 > kMaxSceneFrames)
+            return fail("/frame_range",
+                        "the range [" + std::to_string(first) + ", " + std::to_string(last) +
+                            "] holds " + std::to_string(last - first + 1) +
+                            " frames; a scene holds at most " + std::to_string(kMaxSceneFrames));
         out.frame_start = static_cast<int>(first);
         out.frame_end = static_cast<int>(last);
         if (!j.contains("items") || !j["items"].is_array())
@@ -387,6 +404,27 @@ public:
 
 private:
     std::vector<Fault> &faults_;
+};
+
+// The library's document builder, keeping the place and text of the first fault instead
+// of throwing, so that a number too large for a double is reported by its line and column
+// as a syntax error is.
+class LocatingDomParser : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit LocatingDomParser(json &doc) : json_sax_dom_parser(doc, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string &token, const Exception &ex) {
+        // A syntax error is placed at the character that broke it (the last one read); a
+        // number out of range at its first character.
+        const bool whole_token = std::is_same_v<Exception, json::out_of_range>;
+        fault_offset = whole_token && position >= token.size() ? position - token.size()
+                       : position > 0                          ? position - 1
+                                                               : 0;
+        fault_text = ex.what();
+        return false;
+    }
+    std::size_t fault_offset = 0; ///< byte offset of the fault in the text
+    std::string fault_text;       ///< the library's message
 };
 
 /// Line and column (from 1) of a byte offset.
@@ -468,19 +506,26 @@ std::string scene_text(const SceneData &scene) {
 bool parse_scene_text(const std::string &text, const std::string &file_name, SceneData &out,
                       std::string &error) {
     json doc;
+    LocatingDomParser sax(doc);
+    bool parsed_ok = false;
     try {
-        doc = json::parse(text);
-    } catch (const json::parse_error &e) {
+        parsed_ok = json::sax_parse(text, &sax);
+    } catch (const std::exception &e) {
+        error = file_name + ": " + e.what();
+        return false;
+    }
+    if (!parsed_ok) {
         std::size_t line = 1, column = 1;
-        line_and_column(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        std::string what = e.what();
-        const std::size_t cut = what.find(": ", what.find("column"));
+        line_and_column(text, sax.fault_offset, line, column);
+        // The library's text is "[json.exception.KIND] parse error at line L, column C:
+        // PROBLEM" or "[json.exception.KIND] PROBLEM"; keep the problem.
+        std::string what = sax.fault_text;
+        const std::size_t at_column = what.find("column");
+        const std::size_t cut =
+            at_column != std::string::npos ? what.find(": ", at_column) : what.find("] ");
         if (cut != std::string::npos) what = what.substr(cut + 2);
         error = file_name + ": line " + std::to_string(line) + ", column " +
                 std::to_string(column) + ": " + what;
-        return false;
-    } catch (const std::exception &e) {
-        error = file_name + ": " + e.what();
         return false;
     }
     std::vector<Fault> faults;

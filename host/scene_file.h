@@ -12,8 +12,11 @@
 /// values that are not finite are the strings "nan", "inf" and "-inf".
 ///
 /// Reading parses and checks the whole file into a `SceneData` first; a file that cannot
-/// be read or is malformed is refused with a message naming the file, the place (line
-/// and column, or the path of the faulty entry) and the problem, and nothing changes.
+/// be read (a read error is reported as one), is larger than kMaxSceneFileBytes or is
+/// malformed is refused with a message naming the file, the place (line and column, or
+/// the path of the faulty entry) and the problem, and nothing changes. Beyond the form,
+/// the checks keep a scene renderable: the frame rate is finite and from kMinFrameRate to
+/// kMaxFrameRate, the range holds at most kMaxSceneFrames frames, key times are finite.
 /// Only then is the scene built: items, parents, keys, then each modifier is attached
 /// and handed its blocks through `load`. Writing goes through a temporary file renamed
 /// over the target, so a file is complete or untouched.
@@ -24,6 +27,7 @@
 #include "host/keys.h"
 #include "sdk/lwrender.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,13 @@ class Host;
 /// Identifies the file format; the version this host writes and reads.
 inline constexpr const char *kSceneFormatName = "tavencam-scene";
 inline constexpr int kSceneFormatVersion = 1;
+/// Frame rates a scene may have (frames per second), and the most frames its range may
+/// hold (about 9 hours at 30 frames per second).
+inline constexpr double kMinFrameRate = 1.0;
+inline constexpr double kMaxFrameRate = 1000.0;
+inline constexpr long long kMaxSceneFrames = 1000000;
+/// Largest scene file read (bytes).
+inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{256} * 1024 * 1024;
 /// Deepest block nesting a file may hold.
 inline constexpr int kMaxBlockDepth = 16;
 
@@ -76,6 +87,10 @@ bool build_scene(Host &host, const SceneData &scene, const std::string &file_nam
 
 /// Writes the host's scene to `path` (complete or not at all).
 bool save_scene_file(Host &host, const std::string &path, std::string &error);
+/// Reads and checks the file `path` into `out`. A file that cannot be opened or read
+/// (a read error is not a syntax error) is refused with the reason; `out` is unchanged
+/// on failure.
+bool read_scene_file(const std::string &path, SceneData &out, std::string &error);
 /// Reads `path` and builds it into the host's (empty) scene.
 bool load_scene_file(Host &host, const std::string &path, std::string &error);
 

@@ -5,6 +5,7 @@
 #include "host/scene_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,7 @@ bool save_scene_file(Host &host, const std::string &path, std::string &error) {
     return write_file_atomically(path, scene_text(capture_scene(host)), error);
 }
 
-bool load_scene_file(Host &host, const std::string &path, std::string &error) {
+bool read_scene_file(const std::string &path, SceneData &out, std::string &error) {
     // A directory opens as an empty stream on some systems; say what it is instead of
     // reporting an empty file's syntax error.
     std::error_code ec;
@@ -128,19 +129,46 @@ bool load_scene_file(Host &host, const std::string &path, std::string &error) {
         error = path + ": cannot be read (it is a directory)";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
         error = path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": reading failed";
+    // Read in pieces up to the size limit: a read error (a failing disk, a file that
+    // is not a regular file) is reported as one, not as the syntax error of what came
+    // before it, and an endless source (a device) cannot exhaust memory.
+    std::string text;
+    char chunk[65536];
+    std::size_t got = 0;
+    bool too_large = false;
+    errno = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        if (text.size() + got > kMaxSceneFileBytes) {
+            too_large = true;
+            break;
+        }
+        text.append(chunk, got);
+    }
+    const bool failed = std::ferror(in) != 0;
+    const int reason = errno;
+    std::fclose(in);
+    if (failed) {
+        error = path + ": reading failed (" +
+                (reason != 0 ? std::strerror(reason) : "the file could not be read") + ")";
         return false;
     }
+    if (too_large) {
+        error = path + ": cannot be read (larger than " +
+                std::to_string(kMaxSceneFileBytes / (1024 * 1024)) + " MiB, the most a scene " +
+                "file may hold)";
+        return false;
+    }
+    return parse_scene_text(text, path, out, error);
+}
+
+bool load_scene_file(Host &host, const std::string &path, std::string &error) {
     SceneData scene;
-    if (!parse_scene_text(text.str(), path, scene, error)) return false;
+    if (!read_scene_file(path, scene, error)) return false;
     return build_scene(host, scene, path, error);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
-# module file that is not a module (which must leave no output behind), rendering scene
-# files (and refusing bad ones), the panel driven from the command line.
+# module file that is not a module (which must leave no output behind), the demo's files
+# written together or not at all, rendering scene files (and refusing bad ones), the
+# panel driven from the command line and failing when a pressed button's action fails.
 # Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
 # and optionally the platform's path separator (default /), which joins the paths the
 # command prints.
@@ -43,6 +44,16 @@ csv="$scratch/demo/motion.csv"
 [ "$(tail -1 "$csv" | cut -d, -f1,2)" = "360,12" ] || fail "last row: $(tail -1 "$csv")"
 awk -F, 'NF != 14 { exit 1 }' "$csv" || fail "every row has 14 fields"
 ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json)$' && fail "temporary files left behind"
+
+# The demo's files are written together or not at all: when scene.json cannot be
+# replaced (a folder holds its name), no new motion.csv appears either.
+mkdir -p "$scratch/half/scene.json"
+set +e
+out="$("$tavencam" demo --out "$scratch/half" 2>&1)"
+[ $? -eq 1 ] || fail "a demo that cannot write scene.json should fail"
+set -e
+echo "$out" | grep -qF "scene.json: cannot replace the file" || fail "half demo message: $out"
+[ "$(ls -A "$scratch/half")" = "scene.json" ] || fail "a failed demo left: $(ls -A "$scratch/half")"
 
 # The module named by the environment is used when --module is absent.
 set +e
@@ -115,6 +126,26 @@ if "$tavencam" panel --help | grep -q -- "--press"; then
     [ $? -eq 1 ] || fail "an entry no popup has should fail"
     set -e
     echo "$out" | grep -q '"Preset" names 2 controls' || fail "shared label message: $out"
+
+    # A pressed button whose action fails fails the command: a name Save refuses, a
+    # preset folder that is a file, Rename with no preset selected.
+    blocked="$scratch/blocked"
+    mkdir -p "$blocked"
+    : >"$blocked/TavencamPresets"
+    while IFS='|' read -r dir steps expected; do
+        set +e
+        # shellcheck disable=SC2086 # the steps are several words
+        out="$("$tavencam" panel --content "$dir" $steps 2>&1 </dev/null)"
+        status=$?
+        set -e
+        [ $status -eq 1 ] || fail "a failed button step exited $status: $steps: $out"
+        echo "$out" | grep -qF "tavencam panel: $expected" || fail "failed step message: $out"
+    done <<EOS
+$content|--press Save --answer a\\b|pressing Save failed: Failed to save preset.
+$blocked|--press Save --answer Fine|pressing Save failed: Failed to save preset.
+$blocked|--press Rename --answer Other|pressing Rename failed: No preset selected.
+EOS
+    [ "$(ls "$content/TavencamPresets")" = "MyShot.txt" ] || fail "a refused Save wrote a preset"
 fi
 
 echo "tavencam command: all checks passed"

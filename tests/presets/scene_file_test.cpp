@@ -211,6 +211,22 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[[0.0, 2.5]]", "[[\"nan\", 2.5]]"), "a key's time must be finite"},
         {edit("\"Tavencam_v2\"", "\"Nope\""), "does not activate the motion modifier \"Nope\""},
         {edit("[[2.0]]", "[" + std::string(20, '{') + "]"), "expected"},
+        // A number no double holds is placed like a syntax error.
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1e309"),
+         "line 4, column 17: number overflow parsing '1e309'"},
+        {edit("[[0.0, 2.5]]", "[[0.0, -1e309]]"), "number overflow"},
+        // Frame rates that would give no time, negative or infinite times.
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0"), "at /frame_rate: the frame rate"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": -24"), "from 1 to 1000, not -24"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1e-308"), "at /frame_rate"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0.999"), "at /frame_rate"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1000.5"), "at /frame_rate"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": \"nan\""), "at /frame_rate"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": \"inf\""), "at /frame_rate"},
+        // A range too long to render in reasonable memory and time.
+        {edit("[0, 360]", "[0, 1000000]"), "at /frame_range: the range [0, 1000000] holds "
+                                           "1000001 frames; a scene holds at most 1000000"},
+        {edit("[0, 360]", "[-2147483648, 2147483647]"), "holds 4294967296 frames"},
     };
     for (const Case &c : cases) {
         const fs::path p = dir / "bad.json";
@@ -233,11 +249,33 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
     EXPECT_FALSE(load_scene_file(host, dir.string(), error));
     EXPECT_NE(error.find("cannot be read (it is a directory)"), std::string::npos) << error;
+#ifdef __linux__
+    // A file that opens but fails to read (here with EIO, as a failing disk does) is a
+    // read error, not the syntax error of an empty text.
+    EXPECT_FALSE(load_scene_file(host, "/proc/self/mem", error));
+    EXPECT_EQ(error, "/proc/self/mem: reading failed (Input/output error)");
+#endif
     EXPECT_TRUE(host.scene().items().empty());
     host.scene().add_item(LWI_OBJECT, "Mine");
     std::ofstream(dir / "good.json") << good;
     EXPECT_FALSE(load_scene_file(host, (dir / "good.json").string(), error));
     EXPECT_EQ(host.scene().items().size(), 1u);
+}
+
+TEST_F(SceneFile, TheLimitsOfFrameRateAndRangeAreAccepted) {
+    const std::string good = demo_text();
+    const std::pair<const char *, const char *> edits[] = {
+        {"\"frame_rate\": 30.0", "\"frame_rate\": 1"},
+        {"\"frame_rate\": 30.0", "\"frame_rate\": 1000"},
+        {"[0, 360]", "[-500000, 499999]"},
+    };
+    for (const auto &[from, to] : edits) {
+        std::string text = good;
+        text.replace(text.find(from), std::string(from).size(), to);
+        SceneData out;
+        std::string error;
+        EXPECT_TRUE(parse_scene_text(text, "edge.json", out, error)) << to << ": " << error;
+    }
 }
 
 TEST_F(SceneFile, DeeplyNestedBlocksAreRefused) {
