@@ -26,11 +26,11 @@ foreach(lib gtest gtest_main gmock gmock_main)
 endforeach()
 
 # Test sources and folders that can't run on Windows: they read ELF files or need a
-# picture library (libpng, FreeType), which the Windows build doesn't have. Paths are
+# picture library (cairo), which the Windows build doesn't have. Paths are
 # relative to tests/.
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   plugin/exports_test.cpp          # reads the ELF symbol table; tests/windows checks the DLL's exports
-  panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: libpng, FreeType)
+  panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: cairo)
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS

@@ -1,20 +1,24 @@
-/// The host's pictures (the panel's tabs, the trail viewport): an RGB canvas with filled
-/// rectangles, frames, lines and single pixels mixed in with an opacity, and text drawn
-/// with a FreeType font, written as a PNG file through png_file.h (whole or not at all).
+/// The host's pictures (the panel's tabs, the trail viewport): an RGB canvas drawn with
+/// cairo — filled rectangles, frames, lines and single pixels mixed in with an opacity,
+/// and text in DejaVu Sans through cairo's FreeType backend — written as a PNG file by
+/// cairo, whole or not at all (files.h).
 ///
-/// panel_render draws the panel's tabs on it, custom_obj the trail viewport. Coordinates
-/// are pixels from the top left; drawing outside the canvas is ignored. Builds without a
-/// picture library (TAVENCAM_NO_PICTURES) have no pictures.
+/// panel_render draws the panel's tabs on it, custom_obj the trail viewport, and the
+/// offset plot (offset_plot.h) takes its font from here. Coordinates are pixels from the
+/// top left; a pixel (x, y) is the square from (x, y) to (x + 1, y + 1), so rectangles
+/// and straight lines cover whole pixels and only slanted lines and text are smoothed.
+/// Drawing outside the canvas is ignored. Builds without a picture library
+/// (TAVENCAM_NO_PICTURES) have no pictures.
 #ifndef TAVENCAM_HOST_PICTURE_H
 #define TAVENCAM_HOST_PICTURE_H
 
 #ifndef TAVENCAM_NO_PICTURES
 
 #include <string>
-#include <vector>
 
-struct FT_LibraryRec_;
-struct FT_FaceRec_;
+struct _cairo;
+struct _cairo_surface;
+struct _cairo_font_face;
 
 namespace tavencam::host {
 
@@ -26,8 +30,16 @@ struct Rgb {
 /// The font the pictures are drawn with: DejaVu Sans (Debian package fonts-dejavu-core).
 inline constexpr const char *kPictureFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-/// A FreeType face at one pixel size at a time. Text is taken byte by byte (Latin-1);
-/// characters the font lacks are left out.
+/// The font file `file` as a cairo font face (FreeType backend); the caller owns the
+/// reference (cairo_font_face_destroy). Null with a message naming the file when it
+/// cannot be read.
+_cairo_font_face *picture_font_face(std::string &error, const char *file = kPictureFontFile);
+
+/// Text as cairo takes it: `text` itself when it is UTF-8, else its bytes read as
+/// Latin-1.
+std::string picture_text(const std::string &text);
+
+/// The picture font at one pixel size at a time, with its measurements.
 class Font {
 public:
     Font() = default;
@@ -42,47 +54,53 @@ public:
     void size(int pixels);
     /// Pixels from the top of a line of text to its baseline, at the current size.
     int ascender() const;
-    /// Width in pixels of `text` drawn at the current size.
+    /// Width in pixels of `text` drawn at the current size (whole-pixel advances).
     int width(const std::string &text);
 
 private:
     friend class Canvas;
-    FT_LibraryRec_ *lib_ = nullptr;
-    FT_FaceRec_ *face_ = nullptr;
+    _cairo_font_face *face_ = nullptr;
+    _cairo_surface *scratch_ = nullptr; // a one-pixel surface to measure text on
+    _cairo *measure_ = nullptr;         // drawing context on it, with the face and size
+    int pixels_ = 12;                   // current size, pixels per em
 };
 
 class Canvas {
 public:
     /// A `width` x `height` canvas (both at least 1) filled with `background`.
     Canvas(int width, int height, Rgb background);
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
 
     int width() const { return w_; }
     int height() const { return h_; }
 
     /// Mixes `c` into the pixel at (x, y) with opacity `alpha` (0 leaves it, 1 replaces
-    /// it; clamped to that range), each channel rounded to the nearest value.
+    /// it; clamped to that range).
     void blend(int x, int y, Rgb c, double alpha);
     /// Paints the `w` x `h` rectangle with its top left at (x, y) in `c`.
     void fill(int x, int y, int w, int h, Rgb c);
     /// The one-pixel border of that rectangle.
     void frame(int x, int y, int w, int h, Rgb c);
-    /// A one-pixel line from (x0, y0) to (x1, y1), both ends included, each pixel blended
-    /// with opacity `alpha`.
+    /// A one-pixel line from pixel (x0, y0) to pixel (x1, y1), both ends included, mixed
+    /// in with opacity `alpha`.
     void line(int x0, int y0, int x1, int y1, Rgb c, double alpha);
     /// Draws `text` in `font` at its current size with the top of the line at y and the
     /// first character at x; returns the width drawn (as `Font::width`).
     int text(Font &font, int x, int y, const std::string &text, Rgb c);
 
-    /// Writes the canvas as a PNG file at `path` (png_file.h): false with a message that
-    /// begins with `path` on failure, the file then being left as it was.
+    /// The colour of pixel (x, y), which must be on the canvas.
+    Rgb pixel(int x, int y) const;
+
+    /// Writes the canvas as a PNG file at `path`: false with a message that begins with
+    /// `path` on failure, the file then being left as it was.
     bool write_png(const std::string &path, std::string &error) const;
 
 private:
-    // A glyph's pixel: `coverage` 0 to 255, mixed in with whole-number arithmetic.
-    void cover(int x, int y, Rgb c, int coverage);
-
     int w_, h_;
-    std::vector<unsigned char> px_; // 3 bytes a pixel, row by row from the top left
+    _cairo_surface *surface_ = nullptr; // 24-bit RGB image, w_ x h_
+    _cairo *cr_ = nullptr;              // drawing context on it
 };
 
 } // namespace tavencam::host

@@ -1,6 +1,7 @@
 # Debian packages the project needs, by purpose. Sourced by the set-up scripts.
-# Building the module, the host and the command line:
-BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
+# Building the module, the host and the command line (the win32 layer draws with FreeType
+# and libpng, the host's pictures and the offset plot with cairo):
+BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
 # the format check, the browser that opens the preview page):
 TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium"

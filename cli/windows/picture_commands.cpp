@@ -8,8 +8,8 @@ namespace tavencam::cli {
 namespace {
 
 int not_in_this_build(const char *name) {
-    return command_failed(name, "not available in this build (it draws with libpng and "
-                                "FreeType, which the Windows build does not have)");
+    return command_failed(name, "not available in this build (it draws with cairo, "
+                                "which the Windows build does not have)");
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // The host's panel toolkit drawing each tab of a small panel as a PNG picture, written
-// whole or not at all.
+// whole or not at all: the title bar across the top and the first tab's switch, which
+// is on, with its check mark.
 #include "host/panel_render.h"
 #include "toolkit_fixture.h"
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +14,34 @@
 
 namespace panel_test {
 namespace {
+
+// Pixels of the PNG at `path` in the colour 0xRRGGBB, and whether the rows [0, rows) of
+// column `x` are all that colour; -1 when the file does not decode.
+struct Seen {
+    int pixels = -1;
+    bool column = false;
+    int width = 0;
+};
+Seen colour_in_png(const std::filesystem::path &path, std::uint32_t rgb, int x, int rows) {
+    cairo_surface_t *s = cairo_image_surface_create_from_png(path.string().c_str());
+    Seen seen;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        const auto at = [&](int i, int j) {
+            return reinterpret_cast<const std::uint32_t *>(data + j * stride)[i] & 0xffffffu;
+        };
+        seen.pixels = 0;
+        seen.width = w;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) seen.pixels += at(i, j) == rgb;
+        seen.column = rows <= h && x < w;
+        for (int j = 0; j < rows && seen.column; ++j) seen.column = at(x, j) == rgb;
+    }
+    cairo_surface_destroy(s);
+    return seen;
+}
 
 TEST_F(Toolkit, ShowsEachTabAsAPicture) {
     host::XPanel &p = toy_panel();
@@ -25,6 +57,12 @@ TEST_F(Toolkit, ShowsEachTabAsAPicture) {
         char signature[8] = {};
         in.read(signature, 8);
         EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+        // The title bar (52, 58, 72) down to row 32 at the right edge, the check mark
+        // (30, 110, 200) of the switch that is on in the first tab only, 8 x 8 pixels.
+        const Seen title = colour_in_png(path, 0x343a48, 630, 32);
+        EXPECT_EQ(title.width, 640);
+        EXPECT_TRUE(title.column) << path;
+        EXPECT_EQ(colour_in_png(path, 0x1e6ec8, 0, 0).pixels, tab == 0 ? 64 : 0) << path;
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "toy-2-second.png"));
     // A file that cannot be written is reported by name and leaves nothing behind.
