@@ -1,5 +1,6 @@
 // Filling the preview page template with a baked shot.
 #include "host/preview_page.h"
+#include "host/offset_plot.h"
 
 #include <cmath>
 #include <filesystem>
@@ -163,6 +164,16 @@ std::string base64_encode(const std::string &bytes) {
         out += '=';
     }
     return out;
+}
+
+PreviewPlot preview_plot(const OffsetPlot &plot, int first_frame, int last_frame, std::string png) {
+    PreviewPlot p;
+    p.png = std::move(png);
+    p.width = plot.width();
+    p.height = plot.height();
+    p.first_x = plot.frame_to_x(first_frame);
+    p.last_x = plot.frame_to_x(last_frame);
+    return p;
 }
 
 bool read_preview_shot(const std::string &gltf_path, PreviewShot &shot, std::string &error) {

@@ -19,6 +19,8 @@
 
 namespace tavencam::host {
 
+class OffsetPlot;
+
 /// The bake's offset plot, shown under the views with a cursor at the shown frame.
 struct PreviewPlot {
     std::string png;      ///< the PNG file's bytes
@@ -39,6 +41,10 @@ struct PreviewShot {
     std::string camera;                         ///< node name of the camera to look through
     std::optional<PreviewPlot> plot;            ///< the offset plot; empty when not drawn
 };
+
+/// The page's plot from the bake's offset plot (for its size and where its frames lie)
+/// and the bytes of the PNG file it wrote, for frames `first_frame` to `last_frame`.
+PreviewPlot preview_plot(const OffsetPlot &plot, int first_frame, int last_frame, std::string png);
 
 /// Reads a shot.gltf and the buffer files it names (relative to its folder) into `shot`
 /// (gltf and buffers only). False with a message naming the file and the problem.

@@ -115,6 +115,29 @@ async function checkScreenshot(browser, label, frame, saveAs) {
   if (saveAs) writeFileSync(saveAs, await browser.screenshot());
 }
 
+// The plot's cursor stands on the plot's column of the shown frame (the columns of the
+// first and last frame are in the page's metadata).
+async function checkPlotCursor(browser, label, frames) {
+  const plot = await browser.evaluate("JSON.parse(document.getElementById('tavencam-meta').textContent).plot");
+  const meta = await browser.evaluate("JSON.parse(document.getElementById('tavencam-meta').textContent)");
+  if (!check(plot !== null, `${label}: the page has no offset plot`)) return;
+  await browser.waitFor("document.getElementById('plot-image').complete && document.getElementById('plot-image').naturalWidth > 0");
+  for (const frame of frames) {
+    await probeFrame(browser, frame);
+    const at = await browser.evaluate(`(() => {
+      const image = document.getElementById('plot-image').getBoundingClientRect();
+      const cursor = document.getElementById('plot-cursor').getBoundingClientRect();
+      return { x: (cursor.left + cursor.width / 2 - image.left) * ${plot.width} / image.width,
+               height: cursor.height, imageHeight: image.height };
+    })()`);
+    const span = meta.last_frame - meta.first_frame;
+    const want = plot.first_frame_x + ((frame - meta.first_frame) * (plot.last_frame_x - plot.first_frame_x)) / span;
+    check(Math.abs(at.x - want) <= 1.5 && Math.abs(at.height - at.imageHeight) <= 1,
+          `${label}: frame ${frame}: the plot cursor is at column ${at.x.toFixed(1)} ` +
+          `(${at.height}px high), not ${want.toFixed(1)} (${at.imageHeight}px)`);
+  }
+}
+
 // The keyboard: arrows step one frame (also with the frame slider focused, which would
 // otherwise step too), space plays at the scene's rate and pauses.
 async function checkKeys(browser, label, fps) {
@@ -206,6 +229,7 @@ try {
     check(distance(probe.handheld.position, probe.keyed.position) > 1e-3,
           'hand-made shot: the views show the same camera position at frame 7');
     await checkScreenshot(browser, 'hand-made shot', 13);
+    await checkPlotCursor(browser, 'hand-made shot', [FIRST, 10, LAST]);
     await checkKeys(browser, 'hand-made shot', FPS);
   }
   await checkDamaged(browser, page);

@@ -64,7 +64,8 @@ export function expectedPoses(frame) {
   return { handheld: worldPose(handheldCamera(frame)), keyed: worldPose(keyedCamera(frame)) };
 }
 
-// Writes shot.gltf, shot.bin and meta.json (for the page filler) into dir.
+// Writes shot.gltf, shot.bin and meta.json (for the page filler, which adds an offset plot
+// without samples) into dir.
 export function writeFixture(dir) {
   const chunks = [];
   let length = 0;
@@ -132,7 +133,7 @@ export function writeFixture(dir) {
   };
   writeFileSync(join(dir, 'shot.gltf'), JSON.stringify(gltf, null, 1));
   writeFileSync(join(dir, 'shot.bin'), Buffer.concat(chunks));
-  const meta = { fps: FPS, first_frame: FIRST, last_frame: LAST, items: ['Camera'], camera: 'Camera' };
+  const meta = { fps: FPS, first_frame: FIRST, last_frame: LAST, items: ['Camera'], camera: 'Camera', plot: true };
   writeFileSync(join(dir, 'meta.json'), JSON.stringify(meta));
   return { gltf: join(dir, 'shot.gltf'), meta: join(dir, 'meta.json') };
 }

@@ -1,10 +1,14 @@
 // Test tool: fills the preview page template with a shot from files, through the same
 // code as `tavencam preview`, so the browser test can open pages of hand-made shots.
 // Usage: preview_fill_page TEMPLATE SHOT.gltf META.json OUT.html
-// META.json: {"fps", "first_frame", "last_frame", "items", "camera"}.
+// META.json: {"fps", "first_frame", "last_frame", "items", "camera", "plot"}; with
+// "plot": true the page gets an offset plot of the items with no samples (its axes and
+// frame numbers), as the bake draws it.
 #include "host/files.h"
+#include "host/offset_plot.h"
 #include "host/preview_page.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -43,6 +47,19 @@ int main(int argc, char **argv) {
         shot.last_frame = meta.at("last_frame").get<int>();
         shot.items = meta.value("items", std::vector<std::string>{});
         shot.camera = meta.value("camera", std::string{});
+        if (meta.value("plot", false)) {
+            const tavencam::host::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame,
+                                                  shot.fps);
+            std::FILE *png = std::tmpfile();
+            if (png == nullptr || !plot.write_png(png, error)) return fail("plot: " + error);
+            std::string bytes(static_cast<std::size_t>(std::ftell(png)), '\0');
+            std::rewind(png);
+            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), png);
+            std::fclose(png);
+            if (got != bytes.size()) return fail("plot: cannot read the picture back");
+            shot.plot = tavencam::host::preview_plot(plot, shot.first_frame, shot.last_frame,
+                                                     std::move(bytes));
+        }
     } catch (const nlohmann::json::exception &e) {
         return fail(std::string(argv[3]) + ": " + e.what());
     }
