@@ -1,12 +1,12 @@
 # Windows cross build: what the build needs beyond the toolchain file.
 #
 # Header-only libraries of the build machine that host code may use as they are
-# (nlohmann-json). The cross compiler must not see /usr/include itself (its C library
-# headers are Linux's), so only the library's own folder is linked into a private
-# include directory.
+# (nlohmann-json, and tinygltf, whose implementation host/tinygltf.cpp builds). The cross
+# compiler must not see /usr/include itself (its C library headers are Linux's), so only
+# the library's own folder or header is linked into a private include directory.
 set(TAVENCAM_WINDOWS_INCLUDE ${CMAKE_BINARY_DIR}/windows-include)
 file(MAKE_DIRECTORY ${TAVENCAM_WINDOWS_INCLUDE})
-foreach(lib nlohmann)
+foreach(lib nlohmann tiny_gltf.h)
   if(EXISTS /usr/include/${lib} AND NOT EXISTS ${TAVENCAM_WINDOWS_INCLUDE}/${lib})
     file(CREATE_LINK /usr/include/${lib} ${TAVENCAM_WINDOWS_INCLUDE}/${lib} SYMBOLIC)
   endif()

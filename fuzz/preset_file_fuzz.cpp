@@ -1,7 +1,7 @@
 // Fuzz target: the user preset file reader on arbitrary bytes. The instance's curves must
 // stay within their 32 slots whatever the file says.
 #include "plugin/instance.h"
-#include "presets/user_presets.h"
+#include "presets/preset_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,14 @@
 // The stand-in host: global lookup, module, motion modifiers and evaluation.
+//
+// Index
+//   Records        the global lookup, directory and instance-update functions and the
+//                  motion access record the module calls, forwarding to the host
+//   Host           construction, the scene info record, frame rate and range
+//   Module         loading and unloading the module, activations, leaked channels
+//   Modifiers      attaching, the call-order checks, destroy, copy, load, save and the
+//                  other instance callbacks, opening the settings
+//   Evaluation     evaluating one modifier or a whole frame, instance updates, the
+//                  motion access record's get and set
 #include "host/host.h"
 
 #include <cmath>

@@ -1,4 +1,12 @@
 // The scene file's text: writing it from SceneData, and parsing and checking it back.
+//
+// Index
+//   Writing       numbers in their shortest exact form (and the non-finite words), quoted
+//                 text, item types
+//   Reading       refusals with their JSON path, the checks of every field (format and
+//                 version, frame rate and range, items, keys, parents, modifiers and
+//                 their blocks), line and column of a syntax error
+//   Entry points  scene_text and parse_scene_text
 #include "host/scene_file.h"
 
 #include <nlohmann/json.hpp>
@@ -443,6 +451,8 @@ void line_and_column(const std::string &text, std::size_t offset, std::size_t &l
 }
 
 } // namespace
+
+// --- entry points -------------------------------------------------------------------------
 
 std::string scene_text(const SceneData &scene) {
     Writer w;

@@ -5,9 +5,8 @@
 #include "panel/panel_tables.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
-#include "presets/user_presets.h"
-
-#include <windows.h>
+#include "plugin/platform.h"
+#include "presets/preset_dialogs.h"
 
 namespace tavencam {
 
@@ -44,7 +43,7 @@ void edit_curve(LWXPanelID panel, ResponseCurve MotionInstance::*curve, const ch
 } // namespace
 
 void about_button_click(LWXPanelID, int) {
-    MessageBoxA(nullptr, kAboutText, kAboutTitle, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+    platform::show_about_box(kAboutTitle, kAboutText);
 }
 
 void edit_pos_curve_click(LWXPanelID panel, int) {

@@ -7,7 +7,7 @@
 #include "plugin/globals.h"
 #include "plugin/target.h"
 #include "presets/builtin_presets.h"
-#include "presets/user_presets.h"
+#include "presets/preset_folder.h"
 
 #include <iterator>
 

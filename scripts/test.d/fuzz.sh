@@ -12,7 +12,7 @@ CXX=clang++ cmake -S fuzz -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/
 cmake --build build/fuzz -j6
 
 mkdir -p build/fuzz/artifacts
-for target in preset_file scene_file scene_eval; do
+for target in preset_file scene_file scene_eval chan_file gltf_file; do
     work="build/fuzz/corpus/$target"
     mkdir -p "$work"
     echo "-- fuzz_$target for ${seconds}s"

@@ -2,7 +2,7 @@
 // their own as an independent check, and what applying one keeps.
 #include "module_fixture.h"
 #include "presets/builtin_presets.h"
-#include "presets/user_presets.h"
+#include "presets/preset_file.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "module_fixture.h"
 #include "presets/scene_blocks.h"
 #include "plugin/target.h"
-#include "presets/user_presets.h"
+#include "presets/preset_file.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,53 @@
+/// User preset file format: the text of one preset file, written from and read into an
+/// instance's settings.
+///
+/// A preset file holds one "key value" line per setting, in the order of the key table
+/// `kPresetKeys`, which both the writer and the reader use. The reader takes hand-edited
+/// and damaged files: unknown keys and short lines are skipped, numbers are taken as read
+/// (ints truncated toward zero), and a curve's point count is bounded to its 32 slots.
+/// The folder and its list (presets/preset_folder.h) open and name the files; this part
+/// only turns settings into lines and lines into settings.
+#ifndef TAVENCAM_PRESETS_PRESET_FILE_H
+#define TAVENCAM_PRESETS_PRESET_FILE_H
+
+#include "plugin/instance.h"
+
+#include <cstdio>
+
+namespace tavencam {
+
+/// What a key line stores.
+enum class PresetKeyKind {
+    Int,   ///< an int field, written "%d", read truncated toward zero
+    Real,  ///< a double field, written "%.6f"
+    Count, ///< a curve's point count, written "%d", read clamped to 0..32
+    Point, ///< one curve point per line: x and value, written "%.8f %.8f"
+};
+
+/// One line of a preset file. `integer`, `real` or `curve` is set according to the kind.
+struct PresetKey {
+    const char *key;                      ///< the line's first word, matched case-sensitively
+    PresetKeyKind kind;                   ///< how the value is written and read
+    int MotionInstance::*integer;         ///< Int: the field
+    double MotionInstance::*real;         ///< Real: the field
+    ResponseCurve MotionInstance::*curve; ///< Count and Point: the curve
+};
+
+/// Lines of the key table, one per setting and two per curve.
+constexpr int kPresetKeyCount = 74;
+/// The key table, in the order the lines are written.
+extern const PresetKey kPresetKeys[kPresetKeyCount];
+
+/// Writes the instance's fields as preset lines, in table order: every key once, and one
+/// point line per point in use after each curve's count. False when the stream reports
+/// a write error.
+bool write_preset_lines(std::FILE *file, const MotionInstance &inst);
+
+/// Applies preset lines read from an open text stream: 511-character chunks (a longer
+/// line continues as a line of its own), unknown keys and lines without a number
+/// skipped. Fields whose keys the stream lacks keep their values.
+void apply_preset_stream(MotionInstance &inst, std::FILE *file);
+
+} // namespace tavencam
+
+#endif
