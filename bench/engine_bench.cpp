@@ -9,6 +9,13 @@
 //   ratio = eval_ns / floor_ns and nominal_ratio = eval_ns / nominal_floor_ns.
 // engine_jump_4000: a forward jump of 4000 frames (4000 replayed frames and the
 //   evaluation at the new time); counter catch_up_frame_ns = time / 4000.
+// engine_alone_step_vs_floor: one playback step of the engine alone (evaluate_step on
+//   plain inputs, the walk read from a table), against the real-calls floor in the same
+//   run. Counters: step_ns, floor_ns, ratio.
+// engine_alone_jump_4000/1 and /0: a 4000-frame jump of the engine alone with the rate
+//   limits on (1) or off (0). Counters: jump_ms, replayed_frame_ns, floor_ns (the calls a
+//   replayed frame makes: all of a played frame's with limits on, only the stateful
+//   stages' with them off) and ratio = replayed_frame_ns / floor_ns.
 // engine_callgrind_probe: kProbeCount evaluations and as many passes of each floor, each
 //   batch inside its own function (the warm-up too: warm_up_batch), for instruction
 //   counts under callgrind. Run in a scratch directory:
@@ -36,8 +43,11 @@
 #endif
 
 #include "engine/noise.h"
+#include "engine/pipeline.h"
 #include "engine/spring.h"
 #include "host/host.h"
+#include "plugin/channels.h"
+#include "plugin/instance.h"
 
 namespace {
 
@@ -234,6 +244,166 @@ void engine_jump_4000(benchmark::State &state) {
     state.counters["catch_up_frame_ns"] = m / 4000.0;
 }
 BENCHMARK(engine_jump_4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// ---- the engine alone -------------------------------------------------------------------
+// The step on plain inputs, without the host: the caller's reads are table look-ups of a
+// walk computed beforehand, so that every transcendental call measured is the engine's.
+
+/// Mathematical calls of one replayed frame whose offsets nobody reads (no rate limit, no
+/// trail): breathing sin; heartbeat sin in a fifth of the frames; fatigue tanh and noise
+/// x3 (its offsets are computed with its state); two spring parts, each sqrt, exp, cos
+/// and sin; momentum lean exp; the speed sqrt.
+__attribute__((noinline)) double replay_floor(int frame) {
+    const double t = frame / static_cast<double>(kFps);
+    double acc = 0.0;
+    const double x = 2.0 * 3.141592653589793 * 4.0 * t;
+    acc += std::sin(x);
+    if (frame % 5 == 0) acc += std::sin(x * 0.5);
+    acc += std::sin(x * 0.01 + 0.3) + std::sin(x * 0.01 + 0.6);
+    acc += std::cos(x * 0.01) + std::cos(x * 0.01 + 0.2);
+    for (int i = 0; i < 3; ++i) acc += std::sqrt(1.0 + t + i);
+    for (int i = 0; i < 3; ++i) acc += std::exp(-0.1 * (i + 1) - t * 1e-3);
+    acc += std::tanh(t / 150.0);
+    for (int i = 0; i < 3; ++i) acc += tavencam::gradient_noise(t * 12.0 + 137.0 * i);
+    return acc;
+}
+__attribute__((noinline)) double replay_floor_batch(int frame, int count) {
+    return floor_passes<replay_floor>(frame, count);
+}
+
+/// The bench's walk (Stage above), frame by frame, and the settings at their defaults.
+struct PlainWalk {
+    static constexpr int kTableFrames = 2 * kCycleFrames + 8;
+    std::vector<tavencam::KeyedMotion> frames;
+    tavencam::ParamSample sample{};
+    tavencam::MotionInstance settings{};
+
+    PlainWalk() {
+        // The host's keyed path is a spline through keys a second apart; the engine only
+        // sees the values, so a smooth walk of the same speed and turning stands in.
+        frames.resize(kTableFrames);
+        for (int n = 0; n < kTableFrames; ++n) {
+            const double t = n / static_cast<double>(kFps);
+            tavencam::KeyedMotion &k = frames[static_cast<std::size_t>(n)];
+            k.pos[0] = 0.8 * t + 0.3 * std::sin(0.9 * t);
+            k.pos[1] = 1.6 + 0.02 * std::sin(5.0 * t);
+            k.pos[2] = 0.4 * std::sin(0.3 * t);
+            k.rot[0] = 0.5 * std::sin(0.2 * t);
+            k.rot[1] = 0.05 * std::sin(0.7 * t);
+            k.rot[2] = 0.0;
+            for (int i = 0; i < 3; ++i) k.wpos[i] = k.pos[i];
+        }
+        tavencam::set_instance_defaults(settings);
+        for (const tavencam::ParamChannel &row : tavencam::kParamChannels)
+            sample.*row.sample = settings.*row.field;
+    }
+    static void keyed_at(void *context, double t, tavencam::KeyedMotion &out) {
+        const auto *walk = static_cast<const PlainWalk *>(context);
+        const long n = std::lround(t * kFps);
+        out = walk->frames[static_cast<std::size_t>(
+            n < 0 ? 0 : (n >= kTableFrames ? kTableFrames - 1 : n))];
+    }
+    static void sample_at(void *context, double, tavencam::ParamSample &out) {
+        out = static_cast<const PlainWalk *>(context)->sample;
+    }
+};
+
+/// The caller's side of the engine alone: the inputs of a step, kept from one step to the
+/// next as a caller whose settings do not change would keep them.
+struct PlainCaller {
+    PlainWalk &walk;
+    tavencam::ReplaySource source{&walk, PlainWalk::keyed_at, PlainWalk::sample_at};
+    tavencam::StepInputs in{};
+
+    explicit PlainCaller(PlainWalk &w) : walk(w) {
+        in.frames_per_second = kFps;
+        in.sample = walk.sample;
+        in.replay = &source;
+    }
+    /// One step of the engine at frame n of the walk.
+    inline __attribute__((always_inline)) tavencam::FinalMotion step(tavencam::MotionState &state,
+                                                                     int n) {
+        in.time = n / static_cast<double>(kFps);
+        in.keyed = walk.frames[static_cast<std::size_t>(n)];
+        return tavencam::evaluate_step(walk.settings, state, in);
+    }
+};
+
+__attribute__((noinline)) int
+plain_playback_batch(PlainCaller &caller, tavencam::MotionState &state, int frame, int count) {
+    for (int i = 0; i < count; ++i) {
+        benchmark::DoNotOptimize(caller.step(state, frame));
+        frame = frame + 1 < kCycleFrames ? frame + 1 : 0;
+    }
+    return frame;
+}
+
+void engine_alone_step_vs_floor(benchmark::State &state) {
+    PlainWalk walk;
+    PlainCaller caller(walk);
+    tavencam::MotionState ms{};
+    tavencam::init_motion_state(ms);
+    constexpr int kBatch = 500;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> eval_ns, floor_ns;
+    int frame = plain_playback_batch(caller, ms, 0, 200), floor_frame = frame;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        frame = plain_playback_batch(caller, ms, frame, kBatch);
+        const auto b = Clock::now();
+        benchmark::DoNotOptimize(floor_batch(floor_frame, kBatch));
+        const auto c = Clock::now();
+        floor_frame = frame;
+        eval_ns.push_back(std::chrono::duration<double, std::nano>(b - a).count() / kBatch);
+        floor_ns.push_back(std::chrono::duration<double, std::nano>(c - b).count() / kBatch);
+        state.SetIterationTime(eval_ns.back() * kBatch * 1e-9);
+    }
+    const double e = median(eval_ns), f = median(floor_ns);
+    state.counters["step_ns"] = e;
+    state.counters["floor_ns"] = f;
+    state.counters["ratio"] = f > 0.0 ? e / f : 0.0;
+}
+BENCHMARK(engine_alone_step_vs_floor)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+/// A jump from frame 0 to frame 4001 on the engine alone (4000 replayed frames, then the
+/// step at 4001), with the rate limits on (argument 1) or off (0); the replayed frame's
+/// cost against the floor of the calls a replayed frame makes, in the same run.
+void engine_alone_jump_4000(benchmark::State &state) {
+    PlainWalk walk;
+    const bool limits = state.range(0) != 0;
+    walk.settings.limit_speed = limits ? 0.05 : 0.0;
+    walk.settings.limit_ang_rate = limits ? 4.0 : 0.0;
+    PlainCaller caller(walk);
+    tavencam::MotionState ms{};
+    tavencam::init_motion_state(ms);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> jump_ns, floor_ns;
+    caller.step(ms, 0);
+    caller.step(ms, 4001); // caches warm
+    for (auto _ : state) {
+        caller.step(ms, 0); // rewind: a restart at frame 0, nothing replayed
+        const auto a = Clock::now();
+        benchmark::DoNotOptimize(caller.step(ms, 4001));
+        const auto b = Clock::now();
+        benchmark::DoNotOptimize(limits ? floor_batch(1, 4000) : replay_floor_batch(1, 4000));
+        const auto c = Clock::now();
+        jump_ns.push_back(std::chrono::duration<double, std::nano>(b - a).count());
+        floor_ns.push_back(std::chrono::duration<double, std::nano>(c - b).count());
+        state.SetIterationTime(jump_ns.back() * 1e-9);
+    }
+    const double m = median(jump_ns), f = median(floor_ns);
+    state.counters["jump_ms"] = m * 1e-6;
+    state.counters["replayed_frame_ns"] = m / 4001.0;
+    state.counters["floor_ns"] = f / 4000.0;
+    state.counters["ratio"] = f > 0.0 ? (m / 4001.0) / (f / 4000.0) : 0.0;
+}
+BENCHMARK(engine_alone_jump_4000)
+    ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -50,11 +50,6 @@ if(NOT WIN32)
 endif()
 
 tavencam_layer(engine)
-# The evaluation still reads the instance record, the channels and the scene blocks'
-# target names directly; those includes go once the step takes plain inputs.
-foreach(folder plugin presets sdk)
-  tavencam_expose_folder(tavencam_engine ${folder} PRIVATE)
-endforeach()
 tavencam_layer(plugin tavencam_engine tavencam_sdk ${TAVENCAM_PLATFORM_LIBS})
 tavencam_layer(presets tavencam_plugin)
 tavencam_layer(trail tavencam_plugin)

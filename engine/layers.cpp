@@ -26,7 +26,7 @@ double footfall_pulse(double g) {
 } // namespace
 
 void shake_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionInstance &inst) {
+                 const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_shake, L, 0.4);
     const double A = Lp * sample.shake_amount;
     if (A < 1e-6) return;
@@ -39,7 +39,7 @@ void shake_layer(double rot[3], double t, double L, const ParamSample &sample,
 }
 
 void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
-                  const MotionInstance &inst) {
+                  const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_wobble, L, 0.3);
     const double A = Lp * sample.wobble_amount;
     if (A < 1e-6) return;
@@ -50,20 +50,20 @@ void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
 }
 
 void micro_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionInstance &inst) {
+                 const MotionSettings &inst, const MotionState &state) {
     const double Lp = inst.always_micro != 0 ? 1.0 : L;
     const double A = Lp * sample.micro_amount;
     if (A < 1e-6) return;
     const double u = t * sample.micro_freq;
     const double a = A * 0.3;
-    const double b = inst.state.noise_seed_b;
+    const double b = state.noise_seed_b;
     rot[0] += seeded_noise(u, b) * a * DEG;
     rot[1] += seeded_noise(u * 1.17, b + 100.0) * a * 0.7 * DEG;
     rot[2] += seeded_noise(u * 0.89, b + 200.0) * a * 0.4 * DEG;
 }
 
 void gait_layer(double pos[3], double rot[3], double t, double L, const ParamSample &sample,
-                const MotionInstance &inst) {
+                const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_gait, L, 0.3);
     const double A = Lp * sample.gait_amount;
     if (A < 1e-6) return;

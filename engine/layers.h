@@ -2,25 +2,25 @@
 ///
 /// Each layer adds its contribution into the evaluation's offsets (rotations in radians,
 /// positions in scene units); a layer whose amount is below 1e-6 leaves them unchanged.
-/// The pipeline tests the enable flags and calls the layers in its own order. t is the
-/// evaluation time in seconds, L the locomotion intensity of the same evaluation, sample
-/// the settings sampled at t.
+/// The step (pipeline.h) tests the enable flags and calls the layers in its own order. t is
+/// the evaluation time in seconds, L the locomotion intensity of the same evaluation,
+/// sample the settings sampled at t, settings the instance's plain settings.
 #ifndef TAVENCAM_ENGINE_LAYERS_H
 #define TAVENCAM_ENGINE_LAYERS_H
 
 #include "engine/motion_state.h"
-#include "plugin/channels.h"
+#include "engine/settings.h"
 
 namespace tavencam {
 
 void shake_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionInstance &inst);
+                 const MotionSettings &settings);
 void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
-                  const MotionInstance &inst);
+                  const MotionSettings &settings);
 void micro_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionInstance &inst);
+                 const MotionSettings &settings, const MotionState &state);
 void gait_layer(double pos[3], double rot[3], double t, double L, const ParamSample &sample,
-                const MotionInstance &inst);
+                const MotionSettings &settings);
 void wind_layer(double rot[3], double t, const ParamSample &sample, const MotionState &state);
 void terrain_layer(double pos[3], double t, double L, const ParamSample &sample,
                    const MotionState &state);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/motion_math.h"
-#include "plugin/globals.h"
 
 namespace tavencam {
 namespace {
@@ -38,11 +37,8 @@ void to_frame(const double v[3], const double right[3], const double up[3], cons
 
 } // namespace
 
-void aim_at_target(const MotionInstance &inst, const double wpos[3], double rot[3], double t) {
-    const LWItemInfo *info = host_globals.item_info;
-    if (info == nullptr || inst.target_item == nullptr) return;
-    double T[3];
-    info->param(inst.target_item, LWIP_W_POSITION, t, T);
+void aim_at_target(const AimInputs &aim, const double wpos[3], double rot[3]) {
+    const double *T = aim.target;
     double D[3] = {T[0] - wpos[0], T[1] - wpos[1], T[2] - wpos[2]};
     const double d = std::sqrt(dot(D, D));
     if (d < 1e-9) return;
@@ -57,12 +53,11 @@ void aim_at_target(const MotionInstance &inst, const double wpos[3], double rot[
     cross(F, R, U);
     normalise(U);
 
-    const LWItemID parent = info->parent(inst.item_id);
-    if (parent != nullptr) {
+    if (aim.has_parent != 0) {
         double PR[3], PU[3], PF[3];
-        info->param(parent, LWIP_RIGHT, t, PR);
-        info->param(parent, LWIP_UP, t, PU);
-        info->param(parent, LWIP_FORWARD, t, PF);
+        copy3(PR, aim.parent_right);
+        copy3(PU, aim.parent_up);
+        copy3(PF, aim.parent_forward);
         normalise(PR);
         normalise(PU);
         normalise(PF);

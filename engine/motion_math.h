@@ -6,7 +6,9 @@
 #ifndef TAVENCAM_ENGINE_MOTION_MATH_H
 #define TAVENCAM_ENGINE_MOTION_MATH_H
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tavencam {
 
@@ -23,6 +25,14 @@ inline double clamp_nan_low(double v, double lo, double hi) {
 /// y - floor(y), in [0, 1) for finite y.
 inline double fract(double y) {
     return y - std::floor(y);
+}
+
+/// True for every number but NaN and the infinities: the exponent bits are not all set.
+/// A test of the bits, without a floating-point comparison, so that many of them can be
+/// or-ed together without waiting on each other.
+inline bool is_finite_value(double v) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+    return (std::bit_cast<std::uint64_t>(v) & kExponent) != kExponent;
 }
 
 /// Copies a three-component vector.

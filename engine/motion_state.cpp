@@ -1,7 +1,11 @@
 // Setting up and restarting the runtime state of a motion instance.
 #include "engine/motion_state.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/motion_math.h"
 
@@ -32,6 +36,51 @@ void reset_motion_state(MotionState &state) {
     state.start_time_set = start_time_set;
     state.needs_init = 1;
     state.guard_start = -1e9;
+}
+
+namespace {
+
+// The reals of the state from last_time to start_time lie side by side; the finiteness
+// test reads them as one run of 64-bit words.
+constexpr std::size_t kRealRun = offsetof(MotionState, start_time_set) / sizeof(double);
+static_assert(offsetof(MotionState, last_time) == 0);
+static_assert(offsetof(MotionState, start_time) == (kRealRun - 1) * sizeof(double));
+
+/// The exponent field of w plus one unit of it: bit 63 is set exactly when the exponent
+/// is all ones, that is for NaN and the infinities. Or-ed over many values, bit 63 tells
+/// whether any of them is not finite; each term is independent of the others.
+inline std::uint64_t non_finite_flag(std::uint64_t w) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+    constexpr std::uint64_t kUnit = 0x0010000000000000ull;
+    return (w & kExponent) + kUnit;
+}
+
+} // namespace
+
+bool state_values_are_finite(const MotionState &s) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+    std::uint64_t flags = 0;
+    for (std::size_t i = 0; i < kRealRun; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
+        flags |= non_finite_flag(w);
+    }
+    flags |= non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start));
+    return (flags >> 63) == 0;
+}
+
+bool trail_point_is_finite(const TrailPoint &p) {
+    return is_finite_value(p.x) & is_finite_value(p.y) & is_finite_value(p.z) &
+           is_finite_value(p.time);
+}
+
+bool state_is_finite(const MotionState &s) {
+    if (!state_values_are_finite(s)) return false;
+    const int count =
+        s.trail_count < 0 ? 0 : (s.trail_count > kTrailSize ? kTrailSize : s.trail_count);
+    for (int i = 0; i < count; ++i)
+        if (!trail_point_is_finite(s.trail[i])) return false;
+    return true;
 }
 
 void clear_spring_state(MotionState &state) {

@@ -53,10 +53,11 @@ struct MotionState {
     double heart_phase;            ///< heartbeat phase, cycles
     double fatigue_time;           ///< seconds accumulated by the fatigue layer
     double lean;                   ///< momentum lean, scene units along +Z
-    double startup_time;           ///< time of the last (re)initialisation
+    double startup_time;           ///< seconds; where the warm-up counts from: the origin
     double noise_seed_a;           ///< shake_seed * 7.13 + 42.0, set at (re)initialisation
     double noise_seed_b;           ///< shake_seed * 3.37 + 137.0, set at (re)initialisation
-    double start_time;             ///< time of the instance's first initialisation
+    double start_time;  ///< seconds; the run's origin: 0, or the first evaluated time when at or
+                        ///< before 0
     int start_time_set; ///< non-zero once start_time holds the first initialisation's time
     int needs_init;     ///< non-zero: initialise at the next evaluation
     int step_count;     ///< steps since the last (re)initialisation, 1 right after it
@@ -79,6 +80,17 @@ void measure_step(MotionState &state, const double wpos[3], const double rot[3],
 /// and its measurements become the previous step's, and step_count grows by one.
 void advance_step(MotionState &state, const double pos[3], const double rot[3],
                   const double wpos[3], double t);
+
+/// True when every real of the state is finite: the measurements, springs, phases,
+/// accumulators, times and every trail point in use. The step keeps it so: a frame that
+/// would leave a non-finite value behind leaves the state as the frame before left it.
+bool state_is_finite(const MotionState &state);
+
+/// The same test without the trail ring: every real outside `trail` is finite.
+bool state_values_are_finite(const MotionState &state);
+
+/// True when the point's position and time are finite.
+bool trail_point_is_finite(const TrailPoint &point);
 
 /// Zeroes the spring follow-through state (`spring_pos`, `spring_pos_vel`, `spring_rot`,
 /// `spring_rot_vel`), leaving the rest of the runtime state as it was: the springs start

@@ -1,8 +1,8 @@
 /// Shared one-dimensional gradient noise and the locomotion intensity.
 ///
 /// The layers (layers.h) and the rig's own micro jitter in the pipeline draw their noise
-/// here. The pipeline and the catch-up compute the locomotion intensity L once per step
-/// from the measured speed and hand it to every layer.
+/// here. The step computes the locomotion intensity L once per frame, played or replayed,
+/// from the measured speed and hands it to every layer.
 #ifndef TAVENCAM_ENGINE_NOISE_H
 #define TAVENCAM_ENGINE_NOISE_H
 

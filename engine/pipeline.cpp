@@ -1,5 +1,6 @@
-// One evaluation of a motion instance: keyed motion in, final motion out, state carried
-// from one evaluation to the next. Everything lives on the stack; nothing allocates.
+// One evaluation of a motion instance on plain inputs: the state brought to the evaluated
+// time, then one frame through every stage. Everything lives on the stack; nothing
+// allocates, nothing reads the host.
 #include "engine/pipeline.h"
 
 #include "engine/layers.h"
@@ -8,11 +9,10 @@
 #include "engine/noise.h"
 #include "engine/spring.h"
 #include "engine/time_jump.h"
-#include "plugin/channels.h"
-#include "plugin/globals.h"
-#include "plugin/target.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace tavencam {
 
@@ -44,77 +44,56 @@ void limit_angle(double offset[3], double a) {
 }
 
 // The axis switches and the sampled influences, X Y Z then H P B.
-constexpr int MotionInstance::*kAxisSwitch[6] = {
-    &MotionInstance::enable_pos_x, &MotionInstance::enable_pos_y, &MotionInstance::enable_pos_z,
-    &MotionInstance::enable_rot_h, &MotionInstance::enable_rot_p, &MotionInstance::enable_rot_b,
+constexpr int MotionSettings::*kAxisSwitch[6] = {
+    &MotionSettings::enable_pos_x, &MotionSettings::enable_pos_y, &MotionSettings::enable_pos_z,
+    &MotionSettings::enable_rot_h, &MotionSettings::enable_rot_p, &MotionSettings::enable_rot_b,
 };
 constexpr double ParamSample::*kAxisInfluence[6] = {
     &ParamSample::infl_pos_x, &ParamSample::infl_pos_y, &ParamSample::infl_pos_z,
     &ParamSample::infl_rot_h, &ParamSample::infl_rot_p, &ParamSample::infl_rot_b,
 };
 
-/// Starts the state at time t, and replays it from the instance's first evaluated time
-/// when t lies after it, so that a restart looks the same as playing up to t.
-void initialise_state(MotionInstance &inst, double t, const double pos[3], const double rot[3],
-                      const double wpos[3], double ft) {
-    MotionState &s = inst.state;
-    s.startup_time = t;
-    s.noise_seed_a = static_cast<double>(inst.shake_seed) * 7.13 + 42.0;
-    s.noise_seed_b = static_cast<double>(inst.shake_seed) * 3.37 + 137.0;
-    if (s.start_time_set == 0) {
-        s.start_time = t;
-        s.start_time_set = 1;
+/// Runs the layers and the spring stage in their order, each behind its switch. Without
+/// `stateless`, the layers that keep no state are left out: a replayed frame whose
+/// offsets nobody reads needs only the stages that move the state on.
+void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, double t, double L,
+                double dt, const ParamSample &sample, bool stateless) {
+    if (stateless) {
+        if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
+        if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
+        if (inst.wobble_enable) wobble_layer(off.rot, t, L, sample, inst);
+        if (inst.micro_enable) micro_layer(off.rot, t, L, sample, inst, s);
     }
-    copy3(s.prev_world_position, wpos);
-    copy3(s.prev_position, pos);
-    copy3(s.prev_rotation, rot);
-    s.needs_init = 0;
-    s.step_count = 1;
-    s.last_time = t;
-
-    if (t > s.start_time + 1e-6) {
-        if (LWItemInfo *items = host_globals.item_info) {
-            items->param(inst.item_id, LWIP_W_POSITION, s.start_time, s.prev_world_position);
-            items->param(inst.item_id, LWIP_POSITION, s.start_time, s.prev_position);
-            items->param(inst.item_id, LWIP_ROTATION, s.start_time, s.prev_rotation);
-        }
-        s.last_time = s.start_time;
-        catch_up(inst, s.start_time, t, ft);
-    }
-}
-
-/// Runs the layers and the spring stage in their order, each behind its switch.
-void add_layers(MotionInstance &inst, MotionOffsets &off, double t, double L, double dt,
-                ParamSample &sample) {
-    MotionState &s = inst.state;
-    if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
-    if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
-    if (inst.wobble_enable) wobble_layer(off.rot, t, L, sample, inst);
-    if (inst.micro_enable) micro_layer(off.rot, t, L, sample, inst);
     if (inst.breathing_enable) breathing_layer(off.pos, off.rot, L, dt, sample, s);
     if (inst.heartbeat_enable) heartbeat_layer(off.rot, L, dt, sample, s);
     if (inst.fatigue_enable) fatigue_layer(off.rot, t, dt, sample, s);
 
     if (s.step_count >= 2) {
-        if (!inst.phys_pos_enable) sample.phys_pos_weight = 0.0;
-        if (!inst.phys_rot_enable) sample.phys_rot_weight = 0.0;
-        spring_stage(inst, off.pos, off.rot, dt, sample, s);
+        // A switched-off spring runs with weight 0. The sample is copied only then, so that
+        // the common case reads the caller's sample as it is.
+        if (inst.phys_pos_enable && inst.phys_rot_enable) {
+            spring_stage(inst, off.pos, off.rot, dt, sample, s);
+        } else {
+            ParamSample forced = sample;
+            if (!inst.phys_pos_enable) forced.phys_pos_weight = 0.0;
+            if (!inst.phys_rot_enable) forced.phys_rot_weight = 0.0;
+            spring_stage(inst, off.pos, off.rot, dt, forced, s);
+        }
     }
 
     if (inst.banking_enable) banking_layer(off.rot, dt, sample, s);
-    if (inst.wind_enable) wind_layer(off.rot, t, sample, s);
-    if (inst.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
+    if (stateless && inst.wind_enable) wind_layer(off.rot, t, sample, s);
+    if (stateless && inst.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
     if (inst.anticipation_enable) anticipation_layer(off.pos, s.speed, dt, sample, s);
-    if (inst.startup_enable) startup_layer(off.rot, t, sample, s);
+    if (stateless && inst.startup_enable) startup_layer(off.rot, t, sample, s);
 }
 
 /// Rig profile, with the rig's own micro jitter and turn tilt on top of the scaling.
-void shape_by_rig(const MotionInstance &inst, MotionOffsets &off, double t,
+void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffsets &off, double t,
                   const ParamSample &sample) {
     apply_rig_type(off.pos, off.rot, inst.rig_type);
     const RigProfile *rig = rig_profile(inst.rig_type);
     if (rig == nullptr) return;
-    const MotionState &s = inst.state;
 
     if (inst.micro_enable) {
         const double k = (rig->micro_factor - 1.0) * sample.micro_amount;
@@ -129,47 +108,16 @@ void shape_by_rig(const MotionInstance &inst, MotionOffsets &off, double t,
         off.rot[2] += sample.banking_amount * s.turn_tilt * tilt * 3.0 * DEG;
 }
 
-} // namespace
-
-double frame_time() {
-    const LWSceneInfo *scene = host_globals.scene_info;
-    if (scene != nullptr && scene->framesPerSecond > 0.0) return 1.0 / scene->framesPerSecond;
-    return 0.03333333333333333;
-}
-
-void apply_rig_type(double pos[3], double rot[3], int rig_type) {
-    const RigProfile *rig = rig_profile(rig_type);
-    if (rig == nullptr) return;
-    for (int i = 0; i < 3; ++i) rot[i] *= rig->rot_scale;
-    pos[0] *= rig->pos_xz_scale;
-    pos[1] *= rig->pos_y_scale;
-    pos[2] *= rig->pos_xz_scale;
-}
-
-void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
-    auto *inst = static_cast<MotionInstance *>(instance);
-    if (inst == nullptr || access == nullptr) return;
-    resolve_loaded_target(*inst); // a target name read from the scene finds its item
-    MotionState &s = inst->state;
-
-    const double t = access->time;
-    // A time that is not a number or not finite names no frame: taking a step to it would
-    // turn last_time and every measurement into NaN for good. It is not evaluated at all.
-    if (!std::isfinite(t)) return;
-    const double ft = frame_time();
-
-    // The keyed motion at t; the world position through the item service when present.
-    double pos[3], rot[3], wpos[3];
-    access->getParam(LWIP_POSITION, t, pos);
-    access->getParam(LWIP_ROTATION, t, rot);
-    if (LWItemInfo *items = host_globals.item_info)
-        items->param(inst->item_id, LWIP_W_POSITION, t, wpos);
-    else
-        copy3(wpos, pos);
-
-    if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);
-    if (s.needs_init != 0) initialise_state(*inst, t, pos, rot, wpos, ft);
-    if (t - s.last_time > 1.5 * ft && s.step_count > 0) catch_up(*inst, s.last_time, t, ft);
+/// One frame at time t, played or replayed: measurements, key guard, layers, springs, rig,
+/// influence, limits and mix, then the trail and the state's advance when the frame is a
+/// real step. This is the one place that orders the stages. `offsets` false skips the
+/// work whose only product is the frame's offsets (the stateless layers and the shaping);
+/// the replay passes false when neither a rate limit nor the trail will read them, and
+/// the returned motion is then the keyed one.
+inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
+                             const ParamSample &sample, double t, double ft, const AimInputs *aim,
+                             bool offsets) {
+    const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
     double dt;
@@ -185,22 +133,24 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
 
     if (real_step) measure_step(s, wpos, rot, dt);
 
-    ensure_param_channels(*inst);
-    ParamSample sample{};
-    sample_param_channels(*inst, t, sample);
-
-    const double factor = key_guard_factor(*inst, pos, rot, t, dt, sample.key_guard_frames, ft);
+    const double factor = key_guard_factor(s, pos, rot, t, dt, sample.key_guard_frames, ft);
     const double L = locomotion(s.speed, sample.speed_walk, sample.speed_run);
 
     // The rotation written back: the aiming rotation with a target, else the keyed one.
     double out_rot[3];
     copy3(out_rot, rot);
-    if (inst->target_index > 0 && inst->target_item != nullptr)
-        aim_at_target(*inst, wpos, out_rot, t);
+    if (aim != nullptr) aim_at_target(*aim, wpos, out_rot);
 
     MotionOffsets off{};
-    add_layers(*inst, off, t, L, dt, sample);
-    shape_by_rig(*inst, off, t, sample);
+    add_layers(inst, s, off, t, L, dt, sample, offsets);
+    if (!offsets) {
+        FinalMotion out;
+        copy3(out.pos, pos);
+        copy3(out.rot, rot);
+        if (real_step) advance_step(s, pos, rot, wpos, t);
+        return out;
+    }
+    shape_by_rig(inst, s, off, t, sample);
 
     for (double &v : off.pos) v *= factor;
     for (double &v : off.rot) v *= factor;
@@ -208,39 +158,37 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     double *axis[6] = {&off.pos[0], &off.pos[1], &off.pos[2],
                        &off.rot[0], &off.rot[1], &off.rot[2]};
     for (int i = 0; i < 6; ++i)
-        *axis[i] = inst->*kAxisSwitch[i] ? *axis[i] * sample.*kAxisInfluence[i] : 0.0;
+        *axis[i] = inst.*kAxisSwitch[i] ? *axis[i] * sample.*kAxisInfluence[i] : 0.0;
 
     // The rate limits hold each offset within reach of the one recorded at the last step.
     // Evaluating a time again (dt 0) after a recorded step allows no change at all, so the
     // repeated evaluation writes what the first one wrote.
     const bool recorded = s.step_count >= 2;
-    if (inst->limit_speed > 0.0 && (real_step || recorded))
-        limit_rate(off.pos, s.prev_pos_offset, real_step ? inst->limit_speed * dt : 0.0);
-    if (inst->limit_ang_rate > 0.0 && (real_step || recorded))
-        limit_rate(off.rot, s.prev_rot_offset, real_step ? inst->limit_ang_rate * DEG * dt : 0.0);
-    if (inst->limit_angle > 0.0) limit_angle(off.rot, inst->limit_angle * DEG);
+    if (inst.limit_speed > 0.0 && (real_step || recorded))
+        limit_rate(off.pos, s.prev_pos_offset, real_step ? inst.limit_speed * dt : 0.0);
+    if (inst.limit_ang_rate > 0.0 && (real_step || recorded))
+        limit_rate(off.rot, s.prev_rot_offset, real_step ? inst.limit_ang_rate * DEG * dt : 0.0);
+    if (inst.limit_angle > 0.0) limit_angle(off.rot, inst.limit_angle * DEG);
 
     // The limits compare unmixed offsets, so the offsets are recorded before the mix.
     double limited_pos[3], limited_rot[3];
     copy3(limited_pos, off.pos);
     copy3(limited_rot, off.rot);
 
-    const double mix = inst->global_enable ? sample.master_mix : 0.0;
+    const double mix = inst.global_enable ? sample.master_mix : 0.0;
     for (double &v : off.pos) v *= mix;
     for (double &v : off.rot) v *= mix;
 
-    double final_pos[3], final_rot[3];
+    FinalMotion out;
     for (int i = 0; i < 3; ++i) {
-        final_pos[i] = pos[i] + off.pos[i];
-        final_rot[i] = out_rot[i] + off.rot[i];
+        out.pos[i] = pos[i] + off.pos[i];
+        out.rot[i] = out_rot[i] + off.rot[i];
     }
-    access->setParam(LWIP_POSITION, final_pos);
-    access->setParam(LWIP_ROTATION, final_rot);
 
-    if (!real_step) return;
+    if (!real_step) return out;
 
-    if (inst->trail_show) {
-        s.trail[s.trail_head] = TrailPoint{final_pos[0], final_pos[1], final_pos[2], t};
+    if (inst.trail_show) {
+        s.trail[s.trail_head] = TrailPoint{out.pos[0], out.pos[1], out.pos[2], t};
         s.trail_head = (s.trail_head + 1) % kTrailSize;
         if (s.trail_count < kTrailSize) ++s.trail_count;
     }
@@ -248,6 +196,167 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     advance_step(s, pos, rot, wpos, t);
     copy3(s.prev_pos_offset, limited_pos);
     copy3(s.prev_rot_offset, limited_rot);
+    return out;
+}
+
+/// The state before its trail ring, kept while a frame runs. Copied in 16-byte pieces:
+/// a copy of this size as one block compiles to a string instruction that costs more than
+/// the rest of the frame's guard.
+constexpr std::size_t kStateValueBytes = offsetof(MotionState, trail);
+struct StateValues {
+    unsigned char bytes[kStateValueBytes];
+};
+static_assert(kStateValueBytes % 16 == 0);
+
+inline StateValues save_values(const MotionState &s) {
+    StateValues v;
+    const auto *from = reinterpret_cast<const unsigned char *>(&s);
+#pragma GCC unroll 64
+    for (std::size_t i = 0; i < kStateValueBytes; i += 16) std::memcpy(v.bytes + i, from + i, 16);
+    return v;
+}
+
+inline void restore_values(MotionState &s, const StateValues &v) {
+    std::memcpy(&s, v.bytes, kStateValueBytes);
+}
+
+/// run_frame that keeps the state finite. A non-finite input (a NaN key, an infinite
+/// envelope value) may spoil this frame's output, but it must not stay in the state and
+/// spoil every frame after it: when the frame leaves any non-finite value in the state,
+/// the state goes back to what the frame before left, trail ring included.
+FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
+                         const ParamSample &sample, double t, double ft, const AimInputs *aim,
+                         bool offsets) {
+    // Everything before the trail ring is copied; of the ring only the entry this frame
+    // may overwrite, and its head and count.
+    const StateValues saved = save_values(s);
+    const int head = s.trail_head, count = s.trail_count;
+    const TrailPoint entry = s.trail[head];
+
+    const FinalMotion out = run_frame(inst, s, keyed, sample, t, ft, aim, offsets);
+    const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
+    if (trail_ok && state_values_are_finite(s)) return out;
+    restore_values(s, saved);
+    s.trail_head = head;
+    s.trail_count = count;
+    s.trail[head] = entry;
+    return out;
+}
+
+/// The frames of the scene's grid strictly between `from` and `to` (seconds), frame n at
+/// n / fps as the host computes it, each played through run_frame with its output
+/// discarded, at most kCatchUpLimit of them.
+void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySource &source,
+                   double from, double to, double fps, double ft) {
+    // Far from time 0 a frame number has no exact double; such times name no frame grid.
+    const double first_guess = std::floor(from * fps);
+    if (!(std::fabs(first_guess) < 1e15) || !(to > from)) return;
+    double n = first_guess;
+    while (n / fps <= from) n += 1.0;
+    while ((n - 1.0) / fps > from) n -= 1.0;
+    // The offsets of a replayed frame matter only to the rate limits' reference and to
+    // the trail; without either, the stateless work is skipped.
+    const bool offsets = inst.limit_speed > 0.0 || inst.limit_ang_rate > 0.0 || inst.trail_show;
+    // The source writes every member of both records at every frame.
+    KeyedMotion item;
+    ParamSample sample;
+    for (int k = 0; k < kCatchUpLimit; ++k, n += 1.0) {
+        const double f = n / fps;
+        if (!(f < to)) break;
+        source.keyed_at(source.context, f, item);
+        source.sample_at(source.context, f, sample);
+        finite_frame(inst, s, item, sample, f, ft, nullptr, offsets);
+    }
+}
+
+/// Starts the state at the evaluated time. The origin of the run is time 0: a first
+/// start after it replays from 0, so that every frame looks as if played from there; a
+/// first start at or before 0 begins at its own time. A later restart (a rewind) keeps
+/// the origin and replays from it. The warm-up counts from the origin too.
+bool initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double fps,
+                      double ft) {
+    const double t = in.time;
+    // A start from a non-finite keyed motion would carry it into every later frame; the
+    // state stays waiting for its start instead.
+    constexpr std::size_t kValues = offsetof(MotionState, trail);
+    unsigned char saved[kValues];
+    std::memcpy(saved, &s, kValues);
+
+    if (s.start_time_set == 0) {
+        s.start_time = t > 1e-6 ? 0.0 : t;
+        s.start_time_set = 1;
+    }
+    s.startup_time = s.start_time;
+    s.noise_seed_a = static_cast<double>(inst.shake_seed) * 7.13 + 42.0;
+    s.noise_seed_b = static_cast<double>(inst.shake_seed) * 3.37 + 137.0;
+    copy3(s.prev_world_position, in.keyed.wpos);
+    copy3(s.prev_position, in.keyed.pos);
+    copy3(s.prev_rotation, in.keyed.rot);
+    s.needs_init = 0;
+    s.step_count = 1;
+    s.last_time = t;
+
+    const bool from_origin = t > s.start_time + 1e-6;
+    if (from_origin) {
+        // Started at the origin, as an evaluation there would have started it. An origin
+        // whose keyed motion is not finite is started from this frame's instead.
+        if (in.replay != nullptr) {
+            KeyedMotion start{};
+            in.replay->keyed_at(in.replay->context, s.start_time, start);
+            double z = 0.0;
+            for (int i = 0; i < 3; ++i) z += (start.wpos[i] + start.pos[i] + start.rot[i]) * 0.0;
+            if (z == 0.0) {
+                copy3(s.prev_world_position, start.wpos);
+                copy3(s.prev_position, start.pos);
+                copy3(s.prev_rotation, start.rot);
+            }
+        }
+        s.last_time = s.start_time;
+    }
+    if (!state_values_are_finite(s)) {
+        std::memcpy(&s, saved, kValues);
+        return false;
+    }
+    if (from_origin && in.replay != nullptr)
+        replay_frames(inst, s, *in.replay, s.start_time, t, fps, ft);
+    return true;
+}
+
+} // namespace
+
+double frame_duration(double frames_per_second) {
+    if (frames_per_second > 0.0) return 1.0 / frames_per_second;
+    return 0.03333333333333333;
+}
+
+void apply_rig_type(double pos[3], double rot[3], int rig_type) {
+    const RigProfile *rig = rig_profile(rig_type);
+    if (rig == nullptr) return;
+    for (int i = 0; i < 3; ++i) rot[i] *= rig->rot_scale;
+    pos[0] *= rig->pos_xz_scale;
+    pos[1] *= rig->pos_y_scale;
+    pos[2] *= rig->pos_xz_scale;
+}
+
+FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const StepInputs &in) {
+    const double t = in.time;
+    FinalMotion keyed;
+    copy3(keyed.pos, in.keyed.pos);
+    copy3(keyed.rot, in.keyed.rot);
+    // A time that is not a number or not finite names no frame: taking a step to it would
+    // turn last_time and every measurement into NaN for good. It is not evaluated at all.
+    if (!std::isfinite(t)) return keyed;
+    const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : 30.0;
+    const double ft = frame_duration(in.frames_per_second);
+
+    if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);
+    if (s.needs_init != 0) {
+        if (!initialise_state(settings, s, in, fps, ft)) return keyed;
+    } else if (t - s.last_time > 1.5 * ft && in.replay != nullptr) {
+        replay_frames(settings, s, *in.replay, s.last_time, t, fps, ft);
+    }
+
+    return finite_frame(settings, s, in.keyed, in.sample, t, ft, in.aim, true);
 }
 
 } // namespace tavencam

@@ -68,7 +68,7 @@ double evaluate_curve(const ResponseCurve &curve, double x) {
     const double d = p[seg + 1].x - p[seg].x;
     if (d < 1e-9) return p[seg].value;
     const double u = clamp_nan_low((x - p[seg].x) / d, 0.0, 1.0);
-    const double s = (3.0 - 2.0 * u) * u * u;
+    const double s = (3.0 - 2.0 * u) * (u * u);
     const double v = (1.0 - s) * p[seg].value + s * p[seg + 1].value;
     return clamp_gain(v);
 }

@@ -42,9 +42,10 @@ StepTerms step_terms(double omega, double zeta, double dt) {
         if (m.decays) m.e = std::exp(-zeta * 8.0 * dt);
         return m;
     }
-    // Damping of -1 or less has no underdamped solution (the damped frequency would be
-    // imaginary or zero); such springs are stepped undamped, which keeps them bounded.
-    if (zeta <= -1.0) zeta = 0.0;
+    // Negative damping feeds energy in and the spring grows without bound (below -1 it has
+    // no underdamped solution at all). An envelope or a preset file can hold any value, so
+    // every negative damping is stepped undamped, which keeps the spring bounded.
+    if (zeta < 0.0) zeta = 0.0;
     if (zeta < 0.9999) {
         m.kind = StepTerms::kUnder;
         m.wd = std::sqrt(1.0 - zeta * zeta) * omega;
@@ -111,7 +112,7 @@ void spring_step(double &x, double &v, double omega, double zeta, double dt) {
     apply_step(step_terms(omega, zeta, dt), x, v);
 }
 
-void spring_stage(const MotionInstance &inst, double pos[3], double rot[3], double dt,
+void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], double dt,
                   const ParamSample &sample, MotionState &state) {
     if (sample.phys_pos_weight > 1e-6) {
         double g = 1.0;

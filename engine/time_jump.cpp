@@ -1,15 +1,9 @@
-// Time jumps and the key guard: the frame-by-frame replay of the stateful stages over
-// skipped time, and the fade of the procedural offsets after a jump of the keyed motion.
+// The key guard: the fade of the procedural offsets after a jump of the keyed motion.
 #include "engine/time_jump.h"
 
 #include <cmath>
 
-#include "engine/layers.h"
 #include "engine/motion_math.h"
-#include "engine/noise.h"
-#include "engine/spring.h"
-#include "plugin/channels.h"
-#include "plugin/globals.h"
 
 namespace tavencam {
 namespace {
@@ -26,43 +20,8 @@ double max_abs_difference(const double a[3], const double b[3]) {
 
 } // namespace
 
-void catch_up(MotionInstance &inst, double from, double to, double dt) {
-    const LWItemInfo *info = host_globals.item_info;
-    if (info == nullptr) return;
-    // A step that does not advance would replay one time over and over.
-    if (!(dt > 0.0)) return;
-    ensure_param_channels(inst);
-    MotionState &S = inst.state;
-    const double stop = to - 0.25 * dt;
-    for (int k = 1; k <= kCatchUpLimit; ++k) {
-        // Each step time is computed from `from`, not accumulated, so that rounding does
-        // not drift over a long replay.
-        const double s = from + static_cast<double>(k) * dt;
-        if (!(s < stop)) break;
-        double ws[3], ps[3], rs[3];
-        info->param(inst.item_id, LWIP_W_POSITION, s, ws);
-        info->param(inst.item_id, LWIP_POSITION, s, ps);
-        info->param(inst.item_id, LWIP_ROTATION, s, rs);
-        if (S.step_count > 0) measure_step(S, ws, rs, dt);
-        ParamSample sample{};
-        sample_param_channels(inst, s, sample);
-        const double L = locomotion(S.speed, sample.speed_walk, sample.speed_run);
-        // Every stateful stage advances, whatever its enable flag; the offsets they add
-        // are not wanted here.
-        MotionOffsets scratch{};
-        breathing_layer(scratch.pos, scratch.rot, L, dt, sample, S);
-        heartbeat_layer(scratch.rot, L, dt, sample, S);
-        fatigue_layer(scratch.rot, s, dt, sample, S);
-        if (S.step_count > 1) spring_stage(inst, scratch.pos, scratch.rot, dt, sample, S);
-        banking_layer(scratch.rot, dt, sample, S);
-        anticipation_layer(scratch.pos, S.speed, dt, sample, S);
-        advance_step(S, ps, rs, ws, s);
-    }
-}
-
-double key_guard_factor(MotionInstance &inst, const double pos[3], const double rot[3], double t,
+double key_guard_factor(MotionState &S, const double pos[3], const double rot[3], double t,
                         double dt, double kgf, double frame_time) {
-    MotionState &S = inst.state;
     if (S.needs_init != 0 || kgf < 0.5) return 1.0;
     const double dpos = max_abs_difference(pos, S.prev_position);
     const double drot = max_abs_difference(rot, S.prev_rotation);

@@ -1,6 +1,6 @@
 // The module descriptor, its three servers, and the activations of the motion modifier
 // and of its settings interface. `_mod_descrip` is the only symbol the module exports.
-#include "engine/pipeline.h"
+#include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
 #include "plugin/servers.h"

@@ -1,31 +1,53 @@
-// Frame coherence: a frame looks the same however the host reached it. Random orders of
-// evaluation over a smooth keyed path, every layer and both springs on.
+// Frame coherence of the engine's step on plain inputs: a frame is the same, bit for bit,
+// however the caller reaches it (played in order, jumped to, rewound to, evaluated again,
+// or first evaluated late), within the replay limit of time 0.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "support/module_services.h"
+#include "engine/default_sample.h"
+#include "engine/pipeline.h"
+#include "plugin/instance.h"
+#include "support/allocation_counter.h"
 
 namespace tavencam {
 namespace {
 
-using test::evaluate_at;
-using test::ModuleServices;
-using test::TestInstance;
-using test::Written;
+constexpr double kFps = 30.0;
+constexpr int kFrames = 400;
 
-constexpr int kFrames = 600;
 double frame(int n) {
-    return n / 30.0;
+    return n / kFps;
 }
 
-/// Every layer on, with settings at which each of them acts on this path.
-void everything_on(MotionInstance &inst) {
+/// A walk that speeds up and slows down, bobs and turns, cut 2 units forward at 3 s,
+/// with the shake amount animated: the caller's view of the item and its settings.
+struct CutWalk {
+    ParamSample base;
+
+    static void keyed_at(void *, double t, KeyedMotion &k) {
+        const double cut = t >= 3.0 ? 2.0 : 0.0;
+        k.pos[0] = 1.4 * t + 0.8 * std::sin(0.7 * t) + cut;
+        k.pos[1] = 1.6 + 0.05 * std::sin(3.0 * t);
+        k.pos[2] = 0.8 * std::sin(0.4 * t);
+        k.rot[0] = 0.6 * std::sin(0.5 * t);
+        k.rot[1] = 0.1 * std::sin(0.9 * t);
+        k.rot[2] = 0.05 * std::sin(1.3 * t);
+        for (int i = 0; i < 3; ++i) k.wpos[i] = k.pos[i];
+    }
+    static void sample_at(void *context, double t, ParamSample &s) {
+        s = static_cast<const CutWalk *>(context)->base;
+        s.shake_amount *= 1.0 + 0.5 * std::sin(0.3 * t);
+    }
+};
+
+/// Every layer and both springs on, the warm-up on, binding speed and turn-rate limits.
+MotionSettings everything_on() {
+    MotionInstance inst{};
+    set_instance_defaults(inst);
     inst.terrain_roughness = 0.8;
     inst.wind_gustiness = 0.8;
     inst.fatigue_rate = 2.0;
@@ -33,121 +55,145 @@ void everything_on(MotionInstance &inst) {
     inst.phys_pos_curve_en = inst.phys_rot_curve_en = 1;
     insert_curve_point(inst.phys_pos_curve, 1.5, 1.8);
     insert_curve_point(inst.phys_rot_curve, 20.0, 0.4);
+    inst.startup_enable = 1;
+    inst.limit_speed = 0.05;
+    inst.limit_ang_rate = 4.0;
+    inst.trail_show = 1;
+    return inst;
 }
 
-class CoherenceTest : public ::testing::Test {
+/// The sample where no channel exists: each animatable setting's own value.
+ParamSample sample_from(const MotionSettings &settings) {
+    MotionInstance inst{};
+    static_cast<MotionSettings &>(inst) = settings;
+    return test::sample_of(inst);
+}
+
+class EngineCoherence : public ::testing::Test {
 protected:
-    CoherenceTest() {
-        // A walk that speeds up and slows down, bobs and turns: keys on every frame of a
-        // smooth curve.
-        for (int n = 0; n <= kFrames + 10; ++n) {
-            const double t = frame(n);
-            cam.key_position(t, 2.0 * t + 1.5 * std::sin(0.7 * t), 1.6 + 0.05 * std::sin(3.0 * t),
-                             0.8 * std::sin(0.4 * t));
-            cam.key_rotation(t, 0.6 * std::sin(0.5 * t), 0.1 * std::sin(0.9 * t),
-                             0.05 * std::sin(1.3 * t));
-        }
+    FinalMotion eval(MotionState &state, double t) const {
+        StepInputs in{};
+        in.time = t;
+        in.frames_per_second = kFps;
+        CutWalk::keyed_at(nullptr, t, in.keyed);
+        CutWalk::sample_at(const_cast<CutWalk *>(&walk), t, in.sample);
+        in.replay = &source;
+        return evaluate_step(settings, state, in);
     }
-    /// Output of each frame when every frame is played in order from frame 0.
-    std::vector<Written> played(bool warm_up) {
-        TestInstance ref{cam.id};
-        everything_on(*ref);
-        ref->startup_enable = warm_up;
-        std::vector<Written> out;
-        for (int n = 0; n <= kFrames; ++n)
-            out.push_back(evaluate_at(*ref, cam, services.scene, frame(n)));
+    MotionState fresh_state() const {
+        MotionState s{};
+        init_motion_state(s);
+        return s;
+    }
+    /// Every frame played in order from frame 0.
+    std::vector<FinalMotion> played() const {
+        MotionState s = fresh_state();
+        std::vector<FinalMotion> out;
+        for (int n = 0; n <= kFrames; ++n) out.push_back(eval(s, frame(n)));
         return out;
     }
-    /// Evaluates the frames in the given order on a fresh instance, first at frame 0, and
-    /// compares each output with the played one.
-    void check_order(const std::vector<int> &order, const std::vector<Written> &ref, bool warm_up,
-                     int trial) {
-        TestInstance inst{cam.id};
-        everything_on(*inst);
-        inst->startup_enable = warm_up;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            const int n = order[k];
-            const Written w = evaluate_at(*inst, cam, services.scene, frame(n));
-            for (int i = 0; i < 3; ++i) {
-                ASSERT_NEAR(w.pos[i], ref[n].pos[i], 1e-9)
-                    << "trial " << trial << " step " << k << " frame " << n << " pos " << i;
-                ASSERT_NEAR(w.rot[i], ref[n].rot[i], 1e-9)
-                    << "trial " << trial << " step " << k << " frame " << n << " rot " << i;
-            }
+    static void expect_same(const FinalMotion &got, const FinalMotion &want, const char *how,
+                            int n) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(got.pos[i], want.pos[i]) << how << " frame " << n << " pos " << i;
+            ASSERT_EQ(got.rot[i], want.rot[i]) << how << " frame " << n << " rot " << i;
         }
     }
 
-    ModuleServices services;
-    host::Item &cam = services.scene.add_item(LWI_CAMERA, "Camera");
+    MotionSettings settings = everything_on();
+    CutWalk walk{sample_from(settings)};
+    ReplaySource source{&walk, CutWalk::keyed_at, CutWalk::sample_at};
 };
 
-TEST_F(CoherenceTest, JumpingForwardGivesThePlayedFrame) {
-    const std::vector<Written> ref = played(true);
-    // The offsets are not trivially small: the comparison means something.
-    double largest = 0.0;
-    for (const Written &w : ref) largest = std::max(largest, std::fabs(w.offset_rot(0)));
-    ASSERT_GT(largest, 1e-3);
-    std::mt19937 rng(20240601);
-    for (int trial = 0; trial < 40; ++trial) {
-        std::vector<int> order{0};
-        std::uniform_int_distribution<int> step(0, trial % 4 == 0 ? 120 : 12);
-        while (true) {
-            const int next = order.back() + step(rng); // 0: the same frame again
-            if (next > kFrames) break;
-            order.push_back(next);
+TEST_F(EngineCoherence, TheSettingsBindAndTheCutTriggersTheGuard) {
+    // The property below is only worth something when the limits and the guard act.
+    MotionState s = fresh_state();
+    MotionSettings free = settings;
+    free.limit_speed = free.limit_ang_rate = 0.0;
+    MotionState u = fresh_state();
+    int differ = 0;
+    bool guarded = false;
+    for (int n = 0; n <= 120; ++n) {
+        const FinalMotion a = eval(s, frame(n));
+        StepInputs in{};
+        in.time = frame(n);
+        in.frames_per_second = kFps;
+        CutWalk::keyed_at(nullptr, in.time, in.keyed);
+        CutWalk::sample_at(&walk, in.time, in.sample);
+        const FinalMotion b = evaluate_step(free, u, in);
+        differ += a.pos[1] != b.pos[1] || a.rot[0] != b.rot[0];
+        guarded = guarded || s.guard_active != 0;
+    }
+    EXPECT_GT(differ, 60) << "the limits do not bind";
+    EXPECT_TRUE(guarded) << "the cut does not trigger the key guard";
+}
+
+TEST_F(EngineCoherence, EveryOrderOfEvaluationGivesThePlayedFrames) {
+    const std::vector<FinalMotion> ref = played();
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        MotionState s = fresh_state();
+        int n = static_cast<int>(rng() % (kFrames + 1)); // the first evaluation anywhere
+        for (int k = 0; k < 120; ++k) {
+            expect_same(eval(s, frame(n)), ref[n], "random order", n);
+            if (HasFatalFailure()) return;
+            switch (rng() % 6) {
+            case 0:
+                n = static_cast<int>(rng() % (kFrames + 1));
+                break; // anywhere
+            case 1:
+                n += 2 + static_cast<int>(rng() % 60);
+                break; // jump on
+            case 2:
+                n -= 1 + static_cast<int>(rng() % 80);
+                break; // back
+            case 3:
+                break; // again
+            default:
+                n += 1;
+                break; // play on
+            }
+            n = n < 0 ? 0 : (n > kFrames ? kFrames : n);
         }
-        check_order(order, ref, true, trial);
     }
 }
 
-TEST_F(CoherenceTest, AnyOrderGivesThePlayedFrameWithoutWarmUp) {
-    const std::vector<Written> ref = played(false);
-    std::mt19937 rng(77);
-    std::uniform_int_distribution<int> any(0, kFrames);
-    for (int trial = 0; trial < 25; ++trial) {
-        std::vector<int> order{0};
-        for (int k = 0; k < 40; ++k) {
-            // Mostly short plays, then a jump anywhere, forwards or back.
-            int n = any(rng);
-            const int run = static_cast<int>(rng() % 6);
-            for (int r = 0; r < run && n <= kFrames; ++r) order.push_back(n++);
-        }
-        check_order(order, ref, false, trial);
+TEST_F(EngineCoherence, ReplayedFramesFillTheTrailAsPlayedFramesDo) {
+    MotionState by_play = fresh_state();
+    for (int n = 0; n <= 300; ++n) eval(by_play, frame(n));
+    MotionState by_jump = fresh_state();
+    eval(by_jump, frame(300));
+    ASSERT_EQ(by_jump.trail_count, by_play.trail_count);
+    EXPECT_EQ(by_jump.trail_head, by_play.trail_head);
+    for (int i = 0; i < kTrailSize; ++i) {
+        EXPECT_EQ(by_jump.trail[i].x, by_play.trail[i].x) << i;
+        EXPECT_EQ(by_jump.trail[i].time, by_play.trail[i].time) << i;
     }
 }
 
-/// FNV-1a over the bits of every written value.
-std::uint64_t hash_outputs(const std::vector<Written> &outputs) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const Written &w : outputs) {
-        unsigned char bytes[6 * sizeof(double)];
-        std::memcpy(bytes, w.pos, sizeof w.pos);
-        std::memcpy(bytes + sizeof w.pos, w.rot, sizeof w.rot);
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+TEST_F(EngineCoherence, WithoutRateLimitsAJumpStillGivesThePlayedFrame) {
+    // The replay leaves out the offsets nobody reads; the frame must not notice.
+    settings.limit_speed = settings.limit_ang_rate = 0.0;
+    settings.trail_show = 0;
+    const std::vector<FinalMotion> ref = played();
+    for (int n : {1, 2, 89, 90, 91, 250, kFrames}) {
+        MotionState s = fresh_state();
+        expect_same(eval(s, frame(n)), ref[n], "jump from nothing", n);
+        MotionState r = fresh_state();
+        eval(r, frame(kFrames));
+        expect_same(eval(r, frame(n)), ref[n], "rewind", n);
     }
-    return h;
 }
 
-// The same evaluations give the same bits, whatever else is evaluated in between.
-TEST_F(CoherenceTest, EvaluationIsDeterministic) {
-    std::vector<int> order;
-    std::mt19937 rng(5);
-    for (int k = 0; k < 3000; ++k) order.push_back(static_cast<int>(rng() % (kFrames + 1)));
-    std::sort(order.begin(), order.begin() + 1500); // a long play, then scrubbing
-    auto run = [&](bool interleave) {
-        TestInstance inst{cam.id}, other{cam.id};
-        everything_on(*inst);
-        std::vector<Written> out;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (interleave)
-                evaluate_at(*other, cam, services.scene, frame(order[order.size() - 1 - k]));
-            out.push_back(evaluate_at(*inst, cam, services.scene, frame(order[k])));
-        }
-        return hash_outputs(out);
-    };
-    const std::uint64_t alone = run(false);
-    EXPECT_EQ(run(false), alone);
-    EXPECT_EQ(run(true), alone);
+TEST_F(EngineCoherence, PlaybackJumpsAndRewindsAllocateNothing) {
+    if (!test::AllocationCounter::available()) GTEST_SKIP() << "allocator owned by the sanitizer";
+    MotionState s = fresh_state();
+    eval(s, frame(0));
+    for (int n : {1, 2, 3, 90, 91, 400, 5, 5, 6, 300, 0, 399}) {
+        test::AllocationCounter counter;
+        eval(s, frame(n));
+        EXPECT_EQ(counter.count(), 0) << "at frame " << n;
+    }
 }
 
 } // namespace

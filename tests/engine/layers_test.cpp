@@ -56,7 +56,7 @@ TEST_F(LayersTest, AmountsBelowThresholdChangeNothing) {
          }},
         {"micro", [](ParamSample &s) { s.micro_amount = 9e-7; },
          [&](Offsets &o, const ParamSample &s, MotionState &) {
-             micro_layer(o.rot, t, L, s, inst);
+             micro_layer(o.rot, t, L, s, inst, inst.state);
          }},
         {"gait", [](ParamSample &s) { s.gait_amount = 9e-7; },
          [&](Offsets &o, const ParamSample &s, MotionState &) {
@@ -137,10 +137,10 @@ TEST_F(LayersTest, AtRestOnlyTheFlaggedLayersAct) {
     EXPECT_TRUE(before == o);
 
     ASSERT_EQ(inst.always_micro, 1); // default
-    micro_layer(o.rot, t, 0.0, sample, inst);
+    micro_layer(o.rot, t, 0.0, sample, inst, inst.state);
     EXPECT_FALSE(before == o);
     Offsets full;
-    micro_layer(full.rot, t, 1.0, sample, inst);
+    micro_layer(full.rot, t, 1.0, sample, inst, inst.state);
     EXPECT_TRUE(o == full); // micro jitter at rest uses L' = 1 exactly
 
     inst.always_shake = inst.always_wobble = inst.always_gait = 1;

@@ -35,7 +35,6 @@ TEST(SpringStep, EveryBranchSolvesTheOscillatorExactly) {
         {"underdamped", 8.5, 0.46, 1.0 / 30.0},
         {"underdamped, long step", 8.5, 0.46, 0.7},
         {"undamped", 12.6, 0.0, 0.1},
-        {"negative damping", 5.0, -0.3, 0.1},
         {"just under critical", 8.5, 0.99989, 0.2},
         {"critical", 8.5, 1.0, 0.2},
         {"critical band", 8.5, 1.00009, 0.2},
@@ -80,12 +79,18 @@ TEST(SpringStep, ZeroOrNegativeStepChangesNothing) {
     }
 }
 
-TEST(SpringStep, DampingOfMinusOneOrLessStaysFinite) {
-    for (double zeta : {-1.0, -1.0000001, -1.2, -5.0, -1e6}) {
+TEST(SpringStep, NegativeDampingIsSteppedUndampedAndStaysBounded) {
+    for (double zeta : {-1e-9, -0.3, -0.99, -1.0, -1.0000001, -1.2, -5.0, -1e6}) {
         double x = 0.1, v = 1.0;
-        for (int i = 0; i < 100000; ++i) spring_step(x, v, 8.5, zeta, 1.0 / 30.0);
+        // Undamped, the amplitude is sqrt(x0^2 + (v0 / omega)^2) = 0.1487 for ever.
+        const double amplitude = std::sqrt(0.1 * 0.1 + (1.0 / 8.5) * (1.0 / 8.5));
+        double largest = 0.0;
+        for (int i = 0; i < 100000; ++i) {
+            spring_step(x, v, 8.5, zeta, 1.0 / 30.0);
+            largest = std::fmax(largest, std::fabs(x));
+        }
         EXPECT_TRUE(std::isfinite(x) && std::isfinite(v)) << zeta;
-        EXPECT_LT(std::fabs(x), 1.0) << zeta; // stepped undamped: bounded by its energy
+        EXPECT_LT(largest, amplitude * (1.0 + 1e-6)) << zeta;
         double ux = 0.1, uv = 1.0;
         spring_step(ux, uv, 8.5, 0.0, 1.0 / 30.0);
         double zx = 0.1, zv = 1.0;

@@ -304,8 +304,8 @@ TEST_F(ModuleTest, FirstEvaluationAndGlobalEnableThroughTheHost) {
     host::MotionModifier &m = attach(cam);
     MotionInstance &inst = record(m);
 
-    host.evaluate_frame(12);
-    EXPECT_EQ(inst.state.step_count, 1);
+    host.evaluate_frame(12); // the first evaluation replays frames 1..11 from time 0
+    EXPECT_EQ(inst.state.step_count, 1 + 11 + 1);
     EXPECT_DOUBLE_EQ(inst.state.last_time, 12.0 / 30.0);
     EXPECT_TRUE(cam.final_motion.evaluated);
 
@@ -320,7 +320,7 @@ TEST_F(ModuleTest, FirstEvaluationAndGlobalEnableThroughTheHost) {
         EXPECT_EQ(cam.final_motion.rotation.x, keyed_rot.x);
         EXPECT_EQ(cam.final_motion.rotation.y, keyed_rot.y);
     }
-    EXPECT_EQ(inst.state.step_count, 9);
+    EXPECT_EQ(inst.state.step_count, 13 + 8);
     inst.global_enable = 1;
     host.evaluate_frame(21);
     EXPECT_NE(cam.final_motion.rotation.x, cam.keyed_rotation(21 / 30.0).x);

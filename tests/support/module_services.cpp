@@ -1,7 +1,7 @@
 // Wiring the stand-in host's services into the module's cache for direct unit tests.
 #include "support/module_services.h"
 
-#include "engine/pipeline.h"
+#include "plugin/evaluate.h"
 #include "plugin/globals.h"
 
 namespace tavencam::test {

@@ -1,7 +1,7 @@
 // The evaluation pipeline through the module's static library, with the stand-in host's
 // channel service and scene behind the global cache.
 #include "engine/noise.h"
-#include "engine/pipeline.h"
+#include "plugin/evaluate.h"
 #include "plugin/channels.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace tavencam {
 namespace {
@@ -63,24 +64,47 @@ protected:
     MotionState &state = inst->state;
 };
 
-TEST_F(PipelineTest, FirstEvaluationInitialisesWithoutAdvancing) {
+TEST_F(PipelineTest, FirstEvaluationAtZeroInitialisesWithoutAdvancing) {
     inst->shake_seed = 3;
     ASSERT_EQ(inst->channels[0], nullptr) << "channels are created lazily";
 
-    const Written w = eval(frame(5));
+    const Written w = eval(frame(0));
 
     EXPECT_EQ(w.set_calls, 2);
     EXPECT_EQ(state.needs_init, 0);
     EXPECT_EQ(state.step_count, 1);
-    EXPECT_DOUBLE_EQ(state.last_time, frame(5));
-    EXPECT_DOUBLE_EQ(state.start_time, frame(5));
+    EXPECT_EQ(state.last_time, 0.0);
+    EXPECT_EQ(state.start_time, 0.0);
     EXPECT_EQ(state.start_time_set, 1);
-    EXPECT_DOUBLE_EQ(state.startup_time, frame(5));
+    EXPECT_EQ(state.startup_time, 0.0);
     EXPECT_DOUBLE_EQ(state.noise_seed_a, 3 * 7.13 + 42.0);
     EXPECT_DOUBLE_EQ(state.noise_seed_b, 3 * 3.37 + 137.0);
-    EXPECT_NEAR(state.prev_world_position[0], 5.0 / 30.0, 1e-12);
     EXPECT_EQ(state.speed, 0.0) << "dt is 0 on the initialising evaluation";
     for (LWVParmID ch : inst->channels) EXPECT_NE(ch, nullptr);
+}
+
+// The origin is time 0: a first evaluation later on (a render node's chunk) is the frame
+// played from 0, and so is every frame after it.
+TEST_F(PipelineTest, FirstEvaluationLaterReplaysFromZero) {
+    TestInstance played{cam.id};
+    std::vector<Written> by_play;
+    for (int n = 0; n <= 12; ++n) by_play.push_back(eval(played, cam, frame(n)));
+    for (int n = 5; n <= 12; ++n) {
+        const Written w = eval(frame(n));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w.pos[i], by_play[n].pos[i]) << n;
+            EXPECT_EQ(w.rot[i], by_play[n].rot[i]) << n;
+        }
+    }
+    EXPECT_EQ(state.start_time, 0.0);
+    EXPECT_EQ(state.startup_time, 0.0);
+    EXPECT_EQ(state.step_count, played->state.step_count);
+
+    // Before time 0 the run starts where it is first evaluated.
+    TestInstance early{cam.id};
+    eval(early, cam, -0.5);
+    EXPECT_EQ(early->state.start_time, -0.5);
+    EXPECT_EQ(early->state.step_count, 1);
 }
 
 TEST_F(PipelineTest, PlaybackMeasuresTheKeyedMotionAndAdvances) {
@@ -118,19 +142,20 @@ TEST_F(PipelineTest, ForwardJumpEndsAtTheNewTime) {
     EXPECT_DOUBLE_EQ(state.start_time, 0.0);
 }
 
-TEST_F(PipelineTest, RewindRestartsAndReplaysFromTheFirstEvaluatedTime) {
+TEST_F(PipelineTest, RewindRestartsAndReplaysFromTheOrigin) {
     inst->trail_show = 1;
     eval(frame(5));
     play(6, 40);
     eval(frame(20));
 
     EXPECT_EQ(state.needs_init, 0);
-    EXPECT_DOUBLE_EQ(state.start_time, frame(5)) << "the first initialisation's time stays";
-    EXPECT_DOUBLE_EQ(state.startup_time, frame(20)) << "the warm-up restarts at the rewind";
+    EXPECT_EQ(state.start_time, 0.0) << "the origin stays";
+    EXPECT_EQ(state.startup_time, 0.0) << "a rewind does not restart the warm-up";
     EXPECT_DOUBLE_EQ(state.last_time, frame(20));
-    EXPECT_GE(state.step_count, 2) << "the rewound frame is a real step of a replay";
-    EXPECT_EQ(state.trail_count, 1) << "the trail starts afresh";
-    EXPECT_DOUBLE_EQ(state.trail[0].time, frame(20));
+    EXPECT_EQ(state.step_count, 1 + 19 + 1);
+    // The trail starts afresh and holds the replayed frames, as after playing them.
+    EXPECT_EQ(state.trail_count, 20);
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(state.trail[n - 1].time, frame(n)) << n;
 }
 
 // A scene that starts at frame 0 is the common case: its start time is 0 and must still
@@ -149,16 +174,16 @@ TEST_F(PipelineTest, RewindInASceneStartingAtZeroReplaysFromZero) {
 // A rewind to the frame right after the first one replays a single step from the start:
 // the frame looks as it did when it was played.
 TEST_F(PipelineTest, RewindToTheFrameAfterTheStartIsAStepFromTheStart) {
-    eval(frame(5));
-    play(6, 40);
-    eval(frame(6));
+    eval(frame(0));
+    play(1, 40);
+    eval(frame(1));
 
     EXPECT_EQ(state.step_count, 2);
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9);
-    EXPECT_NEAR(state.prev_world_position[0], 6.0 / 30.0, 1e-12);
+    EXPECT_NEAR(state.prev_world_position[0], 1.0 / 30.0, 1e-12);
 }
 
-TEST_F(PipelineTest, CopiedStateReplaysFromTheSourcesStart) {
+TEST_F(PipelineTest, CopiedStateReplaysFromTheOrigin) {
     eval(frame(5));
     play(6, 12);
     host::Item &other = services.scene.add_item(LWI_CAMERA, "Other");
@@ -170,8 +195,8 @@ TEST_F(PipelineTest, CopiedStateReplaysFromTheSourcesStart) {
     EXPECT_EQ(copy->state.start_time_set, 1);
 
     eval(copy, other, frame(12));
-    EXPECT_DOUBLE_EQ(copy->state.start_time, frame(5));
-    EXPECT_GE(copy->state.step_count, 2);
+    EXPECT_EQ(copy->state.start_time, 0.0);
+    EXPECT_EQ(copy->state.step_count, 1 + 11 + 1);
 }
 
 TEST_F(PipelineTest, GlobalEnableOffWritesTheKeyedMotionAndKeepsAdvancing) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "plugin/evaluate.h"
 #include "engine/time_jump.h"
 #include "plugin/globals.h"
 #include "support/allocation_counter.h"
@@ -100,7 +100,8 @@ TEST_F(TimeJumpTest, JumpFromFrame10To40ReplaysFrames11To39) {
     ASSERT_FALSE(log.times.empty());
     EXPECT_DOUBLE_EQ(log.times[0], frame(40)); // the evaluation's own read
     EXPECT_EQ(frames_read(log, 1), range(11, 39));
-    EXPECT_EQ(state.step_count, 1 + 29 + 1);
+    // Frames 1..9 were replayed from the origin at the first evaluation.
+    EXPECT_EQ(state.step_count, 1 + 9 + 1 + 29 + 1);
     EXPECT_DOUBLE_EQ(state.last_time, frame(40));
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9); // frame 40 was a step of 1/30 s
 }
@@ -119,37 +120,42 @@ TEST_F(TimeJumpTest, LongJumpReplays4000FramesAndBridgesTheRest) {
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9);
 }
 
-TEST_F(TimeJumpTest, ReplayStepsStopAQuarterFrameShortOfTheTarget) {
+TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
-    catch_up(*inst, 0.0, frame(3) + 0.25 / 30.0 + 1e-9, 1.0 / 30.0);      // frames 1, 2, 3
-    catch_up(*inst, frame(3), frame(5) + 0.25 / 30.0 - 1e-9, 1.0 / 30.0); // frame 4 only
-    EXPECT_EQ(frames_read(log, 0), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(state.step_count, 5);
+    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself
+    eval(frame(7));   // frame 6
+    eval(frame(8));   // next frame: nothing replayed
+    ASSERT_EQ(log.times.size(), 1u + 5u + 1u + 1u + 1u);
+    const std::vector<double> want = {5.2 / 30.0, 1 / 30.0, 2 / 30.0, 3 / 30.0, 4 / 30.0,
+                                      5 / 30.0,   7 / 30.0, 6 / 30.0, 8 / 30.0};
+    // Each replayed time is the host's own frame time, n / fps, to the last bit.
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(log.times[i], want[i]) << i;
+    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1 + 1);
+
     services.withhold_item_info();
-    catch_up(*inst, frame(4), frame(20), 1.0 / 30.0);
-    EXPECT_EQ(state.step_count, 5) << "no replay without the item service";
+    eval(frame(20));
+    EXPECT_EQ(state.step_count, 11) << "no replay without the item service";
 }
 
-TEST_F(TimeJumpTest, RewindReplaysFromTheFirstEvaluatedFrame) {
-    inst->startup_enable = 0; // a restart begins a new warm-up by design
+TEST_F(TimeJumpTest, RewindReplaysFromTimeZero) {
     eval(frame(5));
     play(6, 40);
     ReadLog log(services.scene.item_info());
     const Written rewound = eval(frame(20));
-    // Frame 20 itself, the item at the first evaluated frame 5, then frames 6..19.
-    std::vector<int> want{20, 5};
-    for (int n = 6; n <= 19; ++n) want.push_back(n);
+    // Frame 20 itself, the item at the origin, then frames 1..19.
+    std::vector<int> want{20, 0};
+    for (int n = 1; n <= 19; ++n) want.push_back(n);
     EXPECT_EQ(frames_read(log, 0), want);
-    EXPECT_EQ(state.step_count, 1 + 14 + 1);
+    EXPECT_EQ(state.step_count, 1 + 19 + 1);
+    EXPECT_EQ(state.startup_time, 0.0) << "the warm-up counts from the origin";
 
     TestInstance fresh{cam.id};
-    fresh->startup_enable = 0;
     Written played{};
-    for (int n = 5; n <= 20; ++n) played = eval(fresh, cam, frame(n));
+    for (int n = 0; n <= 20; ++n) played = eval(fresh, cam, frame(n));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(rewound.pos[i], played.pos[i], 1e-9);
-        EXPECT_NEAR(rewound.rot[i], played.rot[i], 1e-9);
+        EXPECT_EQ(rewound.pos[i], played.pos[i]);
+        EXPECT_EQ(rewound.rot[i], played.rot[i]);
     }
 }
 
@@ -164,7 +170,7 @@ TEST_F(TimeJumpTest, RewindInASceneStartingAtZeroReplaysFrames1To19) {
     EXPECT_DOUBLE_EQ(state.start_time, 0.0);
 }
 
-TEST_F(TimeJumpTest, SwitchedOffSpringStillIntegratesDuringReplay) {
+TEST_F(TimeJumpTest, SwitchedOffSpringStaysAtRestInAReplay) {
     // Stands still for a second, then walks: the start kicks the position spring.
     host::Item &walker = services.scene.add_item(LWI_CAMERA, "Walker");
     walker.key_position(0.0, 0.0, 0.0, 0.0);
@@ -172,12 +178,14 @@ TEST_F(TimeJumpTest, SwitchedOffSpringStillIntegratesDuringReplay) {
     walker.key_position(100.0, 99.0, 0.0, 0.0);
     TestInstance played{walker.id}, jumped{walker.id};
     played->phys_pos_enable = jumped->phys_pos_enable = 0;
-    for (int n = 0; n <= 45; ++n) eval(played, walker, frame(n));
+    Written by_play{};
+    for (int n = 0; n <= 45; ++n) by_play = eval(played, walker, frame(n));
     eval(jumped, walker, frame(0));
-    eval(jumped, walker, frame(45));
+    const Written by_jump = eval(jumped, walker, frame(45));
     EXPECT_EQ(played->state.spring_pos[0], 0.0);
-    EXPECT_NE(jumped->state.spring_pos[0], 0.0);
-    EXPECT_NE(jumped->state.spring_pos_vel[0], 0.0);
+    EXPECT_EQ(jumped->state.spring_pos[0], 0.0);
+    EXPECT_EQ(jumped->state.spring_pos_vel[0], 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(by_jump.pos[i], by_play.pos[i]) << i;
 }
 
 TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
@@ -324,81 +332,6 @@ TEST_F(KeyGuardTest, FewerThanHalfAFrameSwitchesTheGuardOff) {
     for (int n = 0; n <= 30; ++n) eval(on_jumper, jumper, frame(n));
     EXPECT_EQ(on_jumper->state.guard_active, 0);
     EXPECT_NE(on_jumper->state.spring_pos[0], 0.0) << "the cut kicks the spring";
-}
-
-// key_guard_factor on its own: the window and the fade for a given state.
-TEST(KeyGuardFactor, FadeWindowIsKeyGuardFramesLong) {
-    MotionInstance inst{};
-    set_instance_defaults(inst);
-    MotionState &s = inst.state;
-    s.needs_init = 0;
-    s.step_count = 10;
-    s.prev_speed = 1.0;
-    const double zero[3] = {0, 0, 0};
-    const double cut[3] = {2.0, 0, 0};
-    const double ft = 1.0 / 30.0;
-    EXPECT_EQ(key_guard_factor(inst, cut, zero, 1.0, ft, 5.0, ft), 0.0);
-    s.prev_position[0] = 2.0;
-    struct Case {
-        double t, dt, kgf, ft, factor;
-        int active;
-    } cases[] = {
-        {1.0 + 2 * ft, ft, 5.0, ft, 0.16, 1},
-        {1.0 + 2 * ft, 0.0, 5.0, ft, 0.16, 1},    // the same time again
-        {1.0 + 2 * ft, ft / 4, 5.0, ft, 0.16, 1}, // a short step
-        {1.0 + 2 * ft, ft, 10.0, ft, 0.04, 1},
-        {1.005, ft, 0.5, 1.0 / 60.0, 0.25, 1}, // 0.5 frame is below the 0.01 s floor
-        {1.0 + 5.5 * ft, ft, 5.0, ft, 1.0, 0}, // the fade is over
-        {1.0 + 2 * ft, ft, 5.0, ft, 1.0, 0},   // and stays over
-    };
-    for (const Case &c : cases) {
-        EXPECT_NEAR(key_guard_factor(inst, cut, zero, c.t, c.dt, c.kgf, c.ft), c.factor, 1e-12)
-            << c.t << " " << c.dt << " " << c.kgf;
-        EXPECT_EQ(s.guard_active, c.active);
-    }
-    // Switched off below half a frame, and never while the state awaits initialisation.
-    s.prev_position[0] = 0.0;
-    EXPECT_EQ(key_guard_factor(inst, cut, zero, 2.0, ft, 0.4, ft), 1.0);
-    s.needs_init = 1;
-    EXPECT_EQ(key_guard_factor(inst, cut, zero, 2.0, ft, 5.0, ft), 1.0);
-    EXPECT_EQ(s.guard_active, 0);
-}
-
-TEST(KeyGuardFactor, ThresholdsOfPositionAndRotation) {
-    const double ft = 1.0 / 30.0;
-    struct Case {
-        const char *name;
-        int step_count;
-        double prev_speed, dpos, drot;
-        bool jump;
-    } cases[] = {
-        {"2 units at 1 unit/s", 2, 1.0, 2.0, 0.0, true},
-        {"within three steps of motion", 2, 1.0, 0.1, 0.0, false},
-        {"beyond three steps of motion", 2, 1.0, 0.111, 0.0, true},
-        {"below 0.05 units", 2, 0.0, 0.049, 0.0, false},
-        {"fast motion", 2, 30.0, 2.0, 0.0, false},
-        {"first step after a start", 1, 1.0, 2.0, 0.0, false},
-        {"rotation on the first step", 1, 0.0, 0.0, 0.151, true},
-        {"rotation of 0.15", 5, 0.0, 0.0, 0.15, false},
-    };
-    for (const Case &c : cases) {
-        MotionInstance inst{};
-        set_instance_defaults(inst);
-        MotionState &s = inst.state;
-        s.needs_init = 0;
-        s.step_count = c.step_count;
-        s.prev_speed = c.prev_speed;
-        s.speed = 61.0; // this step's own measurement, cut included
-        s.spring_pos[1] = s.spring_rot_vel[2] = 0.5;
-        const double pos[3] = {0, -c.dpos, 0};
-        const double rot[3] = {0, 0, c.drot};
-        const double f = key_guard_factor(inst, pos, rot, 3.0, ft, 5.0, ft);
-        EXPECT_EQ(f, c.jump ? 0.0 : 1.0) << c.name;
-        EXPECT_EQ(s.guard_active, c.jump ? 1 : 0) << c.name;
-        EXPECT_EQ(s.spring_pos[1], c.jump ? 0.0 : 0.5) << c.name;
-        EXPECT_EQ(s.spring_rot_vel[2], c.jump ? 0.0 : 0.5) << c.name;
-        EXPECT_EQ(s.speed, c.jump ? c.prev_speed : 61.0) << c.name;
-    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/look_at.h"
+#include "plugin/evaluate.h"
 #include "support/module_services.h"
 
 namespace tavencam {
@@ -13,6 +14,13 @@ using test::ModuleServices;
 using test::TestInstance;
 
 constexpr double kHalfPi = 1.5707963267948966;
+
+/// Aims as an evaluation at time 0 does: the target and the parent's axes read from the
+/// host, then the engine's aiming. Leaves rot when there is nothing to aim at.
+void aim_through_host(const MotionInstance &inst, const double wpos[3], double rot[3]) {
+    AimInputs aim{};
+    if (read_aim_inputs(inst, 0.0, aim)) aim_at_target(aim, wpos, rot);
+}
 
 class LookAtTest : public ::testing::Test {
 protected:
@@ -24,7 +32,7 @@ protected:
     void aim(double rot[3]) {
         double wpos[3];
         services.scene.param(cam, LWIP_W_POSITION, 0.0, wpos);
-        aim_at_target(*inst, wpos, rot, 0.0);
+        aim_through_host(*inst, wpos, rot);
     }
     void place_target(double x, double y, double z) { target.key_position(0.0, x, y, z); }
 
@@ -83,7 +91,7 @@ void expect_aimed(ModuleServices &services, MotionInstance &inst, host::Item &it
                   host::Item &target, const char *what) {
     double wpos[3], rot[3] = {0.0, 0.0, 0.0};
     services.scene.param(item, LWIP_W_POSITION, 0.0, wpos);
-    aim_at_target(inst, wpos, rot, 0.0);
+    aim_through_host(inst, wpos, rot);
     item.key_rotation(0.0, rot[0], rot[1], rot[2]);
     const host::Vec3 p = services.scene.world_position(item, 0.0);
     const host::Vec3 t = services.scene.world_position(target, 0.0);

@@ -1,0 +1,77 @@
+// Render-farm chunks through the host: a fresh host that evaluates only its own chunk of
+// frames writes, bit for bit, what one host playing every frame from 0 writes.
+#include "host/demo_scene.h"
+#include "host/host.h"
+#include "plugin/instance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavencam {
+namespace {
+
+/// The written position and rotation of every frame from `first` to `last` of the demo,
+/// in a host of its own that evaluates nothing else. `prepare` adjusts the instance.
+template <class Prepare>
+std::vector<host::FinalMotion> render_chunk(int first, int last, Prepare prepare) {
+    host::Host host;
+    std::string error;
+    EXPECT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
+    host::Item &cam = host::build_demo_scene(host);
+    host::MotionModifier *m = host.attach_motion(cam, error);
+    EXPECT_NE(m, nullptr) << error;
+    if (m == nullptr) return {};
+    prepare(*static_cast<MotionInstance *>(m->instance));
+    std::vector<host::FinalMotion> out;
+    for (int n = first; n <= last; ++n) {
+        host.evaluate_frame(n);
+        out.push_back(cam.final_motion);
+    }
+    return out;
+}
+
+void expect_same_frames(const std::vector<host::FinalMotion> &whole, int first,
+                        const std::vector<host::FinalMotion> &chunk, const char *what) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const host::FinalMotion &a = chunk[i], &b = whole[first + i];
+        const int n = first + static_cast<int>(i);
+        ASSERT_EQ(a.time, b.time) << what << " frame " << n;
+        ASSERT_EQ(a.position.x, b.position.x) << what << " frame " << n;
+        ASSERT_EQ(a.position.y, b.position.y) << what << " frame " << n;
+        ASSERT_EQ(a.position.z, b.position.z) << what << " frame " << n;
+        ASSERT_EQ(a.rotation.x, b.rotation.x) << what << " frame " << n;
+        ASSERT_EQ(a.rotation.y, b.rotation.y) << what << " frame " << n;
+        ASSERT_EQ(a.rotation.z, b.rotation.z) << what << " frame " << n;
+    }
+}
+
+TEST(FarmChunks, EachChunkAloneWritesTheFramesOfOneFullRender) {
+    struct Setting {
+        const char *name;
+        void (*prepare)(MotionInstance &);
+    } settings[] = {
+        {"defaults", [](MotionInstance &) {}},
+        {"rate limits and warm-up",
+         [](MotionInstance &inst) {
+             inst.limit_speed = 0.05;
+             inst.limit_ang_rate = 4.0;
+             inst.startup_enable = 1;
+             inst.trail_show = 1;
+         }},
+    };
+    const int chunks[][2] = {{0, 99}, {100, 199}, {200, host::kDemoLastFrame}};
+    for (const Setting &s : settings) {
+        const std::vector<host::FinalMotion> whole =
+            render_chunk(0, host::kDemoLastFrame, s.prepare);
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(host::kDemoLastFrame + 1));
+        for (const auto &c : chunks) {
+            expect_same_frames(whole, c[0], render_chunk(c[0], c[1], s.prepare), s.name);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+} // namespace
+} // namespace tavencam
