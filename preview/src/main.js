@@ -10,7 +10,7 @@
 // the shot could not be read.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
-import { BoundClip, HANDHELD, KEYED, ShotError, checkShotText, readMeta } from './shot.js';
+import { BoundClip, HANDHELD, KEYED, ShotError, checkShotText, preferDoublePrecision, readMeta } from './shot.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -323,6 +323,7 @@ async function main() {
     const text = $('tavencam-shot').textContent;
     checkShotText(text);
     const gltf = await loadShot(text);
+    await preferDoublePrecision(gltf);
     const preview = new Preview(gltf, meta);
     showRequested(preview);
     window.addEventListener('hashchange', () => showRequested(preview));

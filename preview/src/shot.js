@@ -85,6 +85,49 @@ export function checkShotText(text) {
   return json;
 }
 
+// The values of a double-precision copy when it matches the single-precision keys it
+// stands beside (each within the rounding to single precision), else null.
+function matchingCopy(copy, keys) {
+  if (!copy || copy.length !== keys.length) return null;
+  for (let i = 0; i < keys.length; ++i) {
+    if (!(Math.abs(copy[i] - keys[i]) <= 1e-6 * Math.max(1, Math.abs(copy[i])))) return null;
+  }
+  return copy;
+}
+
+// Our shots also keep every key in double precision, in buffer views that each
+// sampler's extras name ({"float64": {"input": view, "output": view}}); other readers
+// ignore them. Where the copy matches the loader's single-precision track, the track takes
+// its values, so a shown frame is the bake's pose to double precision and not only to the
+// 7 digits of glTF's floats. The loader makes one track per channel that targets a node,
+// in channel order; an animation whose tracks do not line up so keeps the loader's values.
+export async function preferDoublePrecision(gltf) {
+  const { parser } = gltf;
+  const { json } = parser;
+  const doubles = async (index) => {
+    const view = json.bufferViews?.[index];
+    if (!view || view.byteLength % 8 !== 0) return null;
+    return new Float64Array(await parser.getDependency('bufferView', index));
+  };
+  for (const [a, clip] of gltf.animations.entries()) {
+    const def = json.animations?.[a];
+    if (!def || !Array.isArray(def.channels)) continue;
+    const channels = def.channels.filter((c) => c?.target?.node !== undefined);
+    if (channels.length !== clip.tracks.length) continue;
+    for (const [i, channel] of channels.entries()) {
+      const copy = def.samplers?.[channel.sampler]?.extras?.float64;
+      if (!copy || !Number.isInteger(copy.input) || !Number.isInteger(copy.output)) continue;
+      const track = clip.tracks[i];
+      const times = matchingCopy(await doubles(copy.input), track.times);
+      const values = times && matchingCopy(await doubles(copy.output), track.values);
+      if (times && values) {
+        track.times = times;
+        track.values = values;
+      }
+    }
+  }
+}
+
 // Index of the key nearest to time t in ascending key times.
 function nearestKey(times, t) {
   let lo = 0;

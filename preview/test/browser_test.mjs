@@ -1,6 +1,8 @@
 // The preview page in headless Chromium, from the file system:
 //  - at frames across a shot, each view's camera world position and forward vector (read
-//    back through the page's #frame=N hook) match the poses the shot was made from;
+//    back through the page's #frame=N hook) match the poses the shot was made from: a
+//    hand-made shot, and the demo baked by `tavencam preview` against the bake's own
+//    motion table (given --tavencam);
 //  - a screenshot shows two views that are not blank and not the same;
 //  - a page whose embedded shot is damaged shows a message in place of the views;
 //  - the console stays free of errors throughout.
@@ -13,6 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { Browser } from './cdp.mjs';
 import { FIRST, FPS, LAST, expectedPoses, writeFixture } from './fixture.mjs';
+import { readMotionCsv } from './motion_csv.mjs';
 import { decodePng } from './png.mjs';
 
 const { values: opt } = parseArgs({
@@ -47,6 +50,18 @@ function fillFixturePage() {
   const page = join(dir, 'preview.html');
   execFileSync(opt.fill, [opt.template, files.gltf, files.meta, page], { stdio: 'inherit' });
   return page;
+}
+
+// The demo scene (`tavencam demo`) made into a page by `tavencam preview`, which also
+// writes the bake's motion table beside it.
+function bakeDemoPage() {
+  const demo = join(scratch, 'demo');
+  const out = join(scratch, 'demo-preview');
+  const quiet = { stdio: ['ignore', 'ignore', 'inherit'] };
+  execFileSync(opt.tavencam, ['demo', '--out', demo], quiet);
+  // The command's own template (the one the build made), as a user runs it.
+  execFileSync(opt.tavencam, ['preview', join(demo, 'scene.json'), '--out', out, '--quiet'], quiet);
+  return { page: join(out, 'preview.html'), csv: join(out, 'motion.csv') };
 }
 
 const TOLERANCE = 1e-6;
@@ -231,6 +246,21 @@ try {
     await checkScreenshot(browser, 'hand-made shot', 13);
     await checkPlotCursor(browser, 'hand-made shot', [FIRST, 10, LAST]);
     await checkKeys(browser, 'hand-made shot', FPS);
+  }
+  if (opt.tavencam) {
+    const demo = bakeDemoPage();
+    const poses = readMotionCsv(demo.csv);
+    const frames = [...poses.keys()];
+    const [first, last] = [frames[0], frames[frames.length - 1]];
+    const at = (share) => first + Math.round(share * (last - first));
+    const demoState = await open(browser, demo.page, first);
+    if (check(demoState === 'ready', 'demo: the page did not start: ' +
+              await browser.evaluate("document.getElementById('message').textContent"))) {
+      await checkPoses(browser, 'demo', [first, first + 1, at(0.25), at(0.5) + 1, at(0.75), last - 1, last],
+                       (frame) => poses.get(frame));
+      await checkScreenshot(browser, 'demo', at(0.5), opt.screenshot);
+      await checkPlotCursor(browser, 'demo', [first, at(0.5), last]);
+    }
   }
   await checkDamaged(browser, page);
   for (const problem of browser.problems) check(false, `console: ${problem}`);
