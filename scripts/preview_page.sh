@@ -1,18 +1,19 @@
-# Builds the preview page template, preview/dist/preview.html, that `tavencam preview`
-# fills: installs the Node packages pinned by preview/package-lock.json (three.js and
-# esbuild; again only when the lock file changed) and bundles the page. Sourced by the
-# set-up scripts; node and npm come from Node.js 20 or later.
-build_preview_page() {
-    if ! command -v npm >/dev/null 2>&1; then
-        echo "npm is missing: install Node.js 20 or later to build the preview page."
-        return 1
+# The Node packages the preview page is built from (three.js and esbuild, pinned by
+# preview/package-lock.json): `npm ci` installs them into preview/node_modules when it is
+# missing or was installed from another lock file, and does nothing otherwise. The build
+# bundles the page from them (preview/CMakeLists.txt). Sourced by the set-up scripts,
+# after ensure_node (scripts/packages.sh).
+install_preview_packages() {
+    local dir=preview
+    local stamp="$dir/node_modules/.installed-from-lock"
+    local lock
+    lock="$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$lock" ] &&
+        [ -f "$dir/node_modules/three/package.json" ] &&
+        [ -f "$dir/node_modules/esbuild/package.json" ]; then
+        return 0
     fi
-    (
-        cd preview
-        if [ ! -f node_modules/.package-lock.json ] ||
-            [ package-lock.json -nt node_modules/.package-lock.json ]; then
-            npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-        fi
-        npm run build --silent
-    )
+    echo "Installing the preview page's Node packages (npm ci in $dir)"
+    (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) || return 1
+    echo "$lock" >"$stamp"
 }
