@@ -35,8 +35,9 @@ function check(ok, message) {
 }
 
 if (!opt.template || !existsSync(opt.template)) {
-  console.error(`The page template ${opt.template ?? '(none given)'} is missing: ` +
-                'build it with `npm ci && npm run build` in preview/ (scripts/test does).');
+  console.error(`The page template ${opt.template ?? '(none given)'} is missing: the build ` +
+                'makes it (target tavencam_preview_page) once `npm ci` has run in preview/ ' +
+                '(scripts/test runs both).');
   process.exit(1);
 }
 const scratch = resolve(opt.scratch);
