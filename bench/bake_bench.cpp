@@ -1,7 +1,8 @@
 // A whole bake through the host: 16 modified cameras over 10 000 frames with every output
-// on, written into a scratch folder. Reports the time per bake and the process's peak
-// resident memory after the bakes (which the streaming outputs keep flat: only the baked
-// scene file's keys grow with the frames).
+// on, written into a scratch folder, without and with the progress line (argument 1: it
+// draws on standard error as on a terminal). Reports the time per bake and the process's
+// peak resident memory after the bakes (which the streaming outputs keep flat: only the
+// baked scene file's keys grow with the frames).
 #include "cli/bake.h"
 #include "host/host.h"
 
@@ -68,6 +69,7 @@ void bake_16_items_10000_frames(benchmark::State &state) {
         cli::choose_bake_items(*host, "", items, error);
         cli::BakeOutputs outputs;
         outputs.out_dir = dir.string();
+        outputs.progress = state.range(0) != 0;
         // TAVENCAM_BAKE_FORMATS=N bakes the formats of the bits N (cli/bake.h) alone.
         if (const char *f = std::getenv("TAVENCAM_BAKE_FORMATS"))
             outputs.formats = static_cast<unsigned>(std::atoi(f));
@@ -89,4 +91,9 @@ void bake_16_items_10000_frames(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(bake_16_items_10000_frames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bake_16_items_10000_frames)
+    ->ArgName("progress")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -126,9 +126,10 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         return command_failed(name, error);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << d.text << "\n";
+        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
+                  << "\n";
     for (const std::string &note : result.notes)
-        std::cerr << "tavencam " << name << ": " << note << "\n";
+        std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
     for (const std::string &line : result.lines) std::cout << line << "\n";
     return kExitOk;
 }

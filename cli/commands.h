@@ -24,10 +24,16 @@ inline constexpr int kExitUsage = 2;
 /// What runs a parsed subcommand; returns the exit status.
 using RunCommand = std::function<int()>;
 
-/// Prints "tavencam NAME: MESSAGE" on standard error; returns kExitFailure.
+/// `text` as a message shows it: a control character becomes "\xNN" (below 0x20 and
+/// 0x7F) or, outside Windows, where text is UTF-8, "\u00NN" (U+0080..U+009F), so that a
+/// name or a path given by the user cannot act on the terminal that shows the message.
+std::string printable(const std::string &text);
+
+/// Prints "tavencam NAME: MESSAGE" on standard error, MESSAGE made printable; returns
+/// kExitFailure.
 int command_failed(const char *name, const std::string &message);
-/// Prints "tavencam NAME: MESSAGE" and where to find the command's options on standard
-/// error; returns kExitUsage.
+/// Prints "tavencam NAME: MESSAGE" (made printable) and where to find the command's
+/// options on standard error; returns kExitUsage.
 int command_usage_error(const char *name, const std::string &message);
 
 /// Adds `--module FILE` to a subcommand, stored into `module`.

@@ -8,13 +8,40 @@
 
 namespace tavencam::cli {
 
+std::string printable(const std::string &text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            continue;
+        }
+#ifndef _WIN32
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += "\\u00";
+            out += kHex[next >> 4];
+            out += kHex[next & 15];
+            ++i;
+            continue;
+        }
+#endif
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
 int command_failed(const char *name, const std::string &message) {
-    std::cerr << "tavencam " << name << ": " << message << "\n";
+    std::cerr << "tavencam " << name << ": " << printable(message) << "\n";
     return kExitFailure;
 }
 
 int command_usage_error(const char *name, const std::string &message) {
-    std::cerr << "tavencam " << name << ": " << message << "\nRun 'tavencam " << name
+    std::cerr << "tavencam " << name << ": " << printable(message) << "\nRun 'tavencam " << name
               << " --help' for its options.\n";
     return kExitUsage;
 }

@@ -50,8 +50,9 @@ int run_demo(const DemoOptions &options) {
         return command_failed(kCommand, error);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam demo: host check " << d.check << ": " << d.text << "\n";
-    for (const std::string &note : result.notes) std::cerr << "tavencam demo: " << note << "\n";
+        std::cerr << "tavencam demo: host check " << d.check << ": " << printable(d.text) << "\n";
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam demo: " << printable(note) << "\n";
     for (const std::string &line : result.lines) std::cout << line << "\n";
     return kExitOk;
 }

@@ -75,7 +75,7 @@ int main(int argc, char **argv) {
             const std::string first = argv[1];
             std::cerr << "tavencam: "
                       << (first.rfind("-", 0) == 0 ? "unknown option '" : "unknown command '")
-                      << first << "'\n";
+                      << printable(first) << "'\n";
             std::cerr << "Run 'tavencam --help' for the list of commands.\n";
             return kExitUsage;
         }

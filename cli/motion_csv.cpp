@@ -48,8 +48,4 @@ void append_motion_csv_row(std::string &line, int frame, const MotionRow &row) {
     line += '\n';
 }
 
-void append_motion_csv_row(std::string &line, int frame, const host::Item &item) {
-    append_motion_csv_row(line, frame, motion_row(item));
-}
-
 } // namespace tavencam::cli

@@ -14,10 +14,6 @@ namespace tavencam::cli {
 /// The header line, with its line break.
 extern const char *const kMotionCsvHeader;
 
-/// Appends the row of `frame` from the item's last evaluated final motion, with its line
-/// break, to `line` (whose capacity a caller reuses from row to row).
-void append_motion_csv_row(std::string &line, int frame, const host::Item &item);
-
 /// The numbers of one row: the time (seconds), the final and the keyed position (scene
 /// units) and rotation (H, P, B radians), in the item's parent space.
 struct MotionRow {
@@ -30,7 +26,8 @@ struct MotionRow {
 
 /// The row's numbers from the item's last evaluated final motion.
 MotionRow motion_row(const host::Item &item);
-/// Appends the row of `frame` from its numbers, with its line break.
+/// Appends the row of `frame` from its numbers, with its line break, to `line` (whose
+/// capacity a caller reuses from row to row).
 void append_motion_csv_row(std::string &line, int frame, const MotionRow &row);
 
 /// Appends `value` in its shortest round-trip form.

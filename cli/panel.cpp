@@ -186,7 +186,7 @@ int run_panel(const PanelOptions &options) {
     queue_answers(host.messages(), options.steps);
     for (const Step &step : options.steps) {
         if (!run_step(host, toolkit, *panel, step, error)) {
-            std::cerr << kName << ": " << error << "\n";
+            std::cerr << kName << ": " << printable(error) << "\n";
             status = kExitFailure;
             break;
         }
@@ -200,8 +200,8 @@ int run_panel(const PanelOptions &options) {
     if (status == kExitOk && !options.png_dir.empty()) {
         std::filesystem::create_directories(options.png_dir, ec);
         if (ec) {
-            std::cerr << kName << ": " << options.png_dir << ": cannot create the directory ("
-                      << ec.message() << ")\n";
+            std::cerr << kName << ": " << printable(options.png_dir)
+                      << ": cannot create the directory (" << ec.message() << ")\n";
             status = kExitFailure;
         }
         for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
@@ -209,7 +209,7 @@ int run_panel(const PanelOptions &options) {
                                       host::tab_picture_name(*panel, tab, "panel"))
                                          .string();
             if (!host::write_panel_png(toolkit, *panel, tab, path, error)) {
-                std::cerr << kName << ": " << error << "\n";
+                std::cerr << kName << ": " << printable(error) << "\n";
                 status = kExitFailure;
             } else {
                 std::cout << "Wrote " << path << "\n";
@@ -220,7 +220,7 @@ int run_panel(const PanelOptions &options) {
     toolkit.destroy(ui.panel);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << kName << ": host check " << d.check << ": " << d.text << "\n";
+        std::cerr << kName << ": host check " << d.check << ": " << printable(d.text) << "\n";
     return status;
 }
 

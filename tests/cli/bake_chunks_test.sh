@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Render-farm chunks: the demo baked as frames 0-99, 100-199 and 200-360 in three separate
 # processes, each evaluating only its own frames, gives the same motion table, byte for
-# byte, as one bake of the whole range.
+# byte, as one bake of the whole range (and as the demo's own table, baked the same way).
 # Arguments: the tavencam binary and a scratch directory.
 set -euo pipefail
 tavencam="$1"
@@ -9,7 +9,7 @@ scratch="$2"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 "$tavencam" demo --out "$scratch/demo" >/dev/null
-for chunk in 0-99 100-199 200-360; do
+for chunk in 0-99 100-199 200-360 0-360; do
     "$tavencam" bake "$scratch/demo/scene.json" --frames "$chunk" --format csv \
         --out "$scratch/$chunk" >/dev/null
 done
@@ -18,9 +18,11 @@ done
     tail -n +2 "$scratch/100-199/motion.csv"
     tail -n +2 "$scratch/200-360/motion.csv"
 } >"$scratch/joined.csv"
-if ! cmp "$scratch/joined.csv" "$scratch/demo/motion.csv"; then
-    diff "$scratch/joined.csv" "$scratch/demo/motion.csv" | head -4 >&2
-    echo "FAIL: the chunks differ from the whole bake" >&2
-    exit 1
-fi
-echo "tavencam bake chunks: the three chunks give the whole bake"
+for whole in "$scratch/0-360/motion.csv" "$scratch/demo/motion.csv"; do
+    if ! cmp "$scratch/joined.csv" "$whole"; then
+        diff "$scratch/joined.csv" "$whole" | head -4 >&2
+        echo "FAIL: the chunks differ from the whole bake in $whole" >&2
+        exit 1
+    fi
+done
+echo "tavencam bake chunks: all checks passed (the three chunks give the whole bake)"

@@ -79,10 +79,19 @@ if [ "$sep" = / ] && command -v script >/dev/null; then
 fi
 
 # --- a failed write to standard output fails the command ------------------------------------
+# The files are complete; the report of them could not be written, and the command says so.
 if [ -w /dev/full ]; then
-    "$tavencam" bake --help >/dev/full 2>/dev/null && fail "help into a full disk exits 0"
-    "$tavencam" bake "$scene" --format csv --out "$scratch/full" >/dev/full 2>/dev/null &&
-        fail "a report into a full disk exits 0"
+    while IFS='|' read -r what args; do
+        [ -z "$what" ] && continue
+        read -r -a argv <<<"$args"
+        "$tavencam" "${argv[@]}" >/dev/full 2>"$scratch/full.err" && fail "$what into a full disk exits 0"
+        grep -q "cannot write to standard output" "$scratch/full.err" ||
+            fail "$what into a full disk: $(cat "$scratch/full.err")"
+    done <<EOF
+help|bake --help
+a bake's report|bake $scene --format csv --out $scratch/full
+the demo's report|demo --out $scratch/full-demo
+EOF
 fi
 
 # --- bad input: status, message, nothing written --------------------------------------------
@@ -90,6 +99,10 @@ printf '0 0 1.6 0 0 0 0\n1 0 1.6\n' >"$scratch/short.chan"
 printf '{"asset": {"version": "2.0"}, ' >"$scratch/cut.gltf"
 printf 'x' >"$scratch/in.txt"
 printf 'x' >"$scratch/a-file"
+esc="$(printf '\033')" # a name holding an escape sequence is shown, never sent
+mkdir "$scratch/earlier"
+printf 'earlier\n' >"$scratch/earlier/motion.csv"
+printf '{}' >"$scratch/earlier/baked.json"
 # status | message | arguments (separated by |; EMPTY stands for an empty argument)
 while IFS='|' read -r status message args; do
     [ -z "$status" ] && continue
@@ -102,6 +115,11 @@ while IFS='|' read -r status message args; do
     grep -qF -- "$message" <<<"$out" || fail "bake ${argv[*]}: message: $out"
     [ -e "$scratch/refused" ] && fail "bake ${argv[*]}: left $(ls "$scratch/refused")"
     if [ "$(grep -c . <<<"$out")" -gt 2 ]; then fail "bake ${argv[*]}: more than one message: $out"; fi
+    # Into a folder that holds an earlier bake: it stays as it was, file for file.
+    cp -R "$scratch/earlier" "$scratch/refused"
+    "$tavencam" bake "${argv[@]}" --out "$scratch/refused" >/dev/null 2>&1
+    diff -r "$scratch/earlier" "$scratch/refused" >/dev/null ||
+        fail "bake ${argv[*]}: changed an earlier bake: $(diff -rq "$scratch/earlier" "$scratch/refused")"
 done <<EOF
 1|in.txt: unknown kind of input (".txt")|$scratch/in.txt
 1|no-such.json: cannot be read|$scratch/no-such.json
@@ -117,6 +135,7 @@ done <<EOF
 1|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
 1|no-preset.txt: no such preset file|$scene|--preset-file|$scratch/no-preset.txt
 1|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
+1|no control "Shake\x1b[2J"; nearest: |$scene|--set|Shake${esc}[2J=2
 1|"Shake Amount" takes a number, not "lots"|$scene|--set|Shake Amount=lots
 1|--set takes CONTROL=VALUE, not "Shake"|$scene|--set|Shake
 1|--item: no item "Camra"; nearest: "Camera"|$scene|--item|Camra
@@ -126,10 +145,14 @@ EOF
 # Readers' refusals name the file and the line or JSON path.
 while IFS='|' read -r message file; do
     [ -z "$message" ] && continue
+    rm -rf "$scratch/refused"
     "$tavencam" bake "$scratch/$file" --out "$scratch/refused" >"$scratch/reader.txt" 2>&1 &&
         fail "bake $file should fail"
     grep -qF -- "$message" "$scratch/reader.txt" || fail "bake $file: $(cat "$scratch/reader.txt")"
     [ -e "$scratch/refused" ] && fail "bake $file left output behind"
+    cp -R "$scratch/earlier" "$scratch/refused"
+    "$tavencam" bake "$scratch/$file" --out "$scratch/refused" >/dev/null 2>&1
+    diff -r "$scratch/earlier" "$scratch/refused" >/dev/null || fail "bake $file changed an earlier bake"
 done <<EOF
 short.chan:2:|short.chan
 cut.gltf|cut.gltf

@@ -2,13 +2,17 @@
 // back bit for bit, chunks start where a farm node starts, settings reach the module
 // through its panel, and a failed bake leaves the folder as it was.
 #include "cli/bake.h"
+#include "cli/commands.h"
 #include "cli/motion_csv.h"
+#include "host/chan_file.h"
 #include "host/demo_scene.h"
+#include "host/gltf_file.h"
 #include "host/scene_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +143,66 @@ TEST_F(Bake, BakedSceneKeysGiveTheFinalMotionBackBitForBit) {
             EXPECT_EQ(r.y / kDeg, row[6]) << item->name << " frame " << frame;
             EXPECT_EQ(r.z / kDeg, row[7]) << item->name << " frame " << frame;
         }
+    }
+}
+
+TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
+    // The child camera's .chan is its final motion carried through its parent's final
+    // motion; the glTF shot's "Keyed" animation gives its keyed world motion back.
+    host::Host host;
+    load(host);
+    build_rig(host);
+    std::vector<host::Item *> items;
+    std::string error;
+    ASSERT_TRUE(cli::choose_bake_items(host, "", items, error)) << error;
+    ASSERT_TRUE(bake(host, items, cli::kFormatCsv | cli::kFormatChan | cli::kFormatGltf, error))
+        << error;
+    const auto rig = rows(dir / "motion_Rig.csv"), cam = rows(dir / "motion_Cam.csv");
+    ASSERT_EQ(rig.size(), cam.size());
+    std::vector<host::ChanSample> chan;
+    ASSERT_TRUE(host::read_chan_file((dir / "Cam.chan").string(), chan, error)) << error;
+    ASSERT_EQ(chan.size(), cam.size());
+    auto near = [](const host::Vec3 &a, const host::Vec3 &b) {
+        return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9 &&
+               std::fabs(a.z - b.z) < 1e-9;
+    };
+    auto through = [](const host::Axes &f, const host::Vec3 &v) {
+        return host::Vec3{v.x * f.right.x + v.y * f.up.x + v.z * f.forward.x,
+                          v.x * f.right.y + v.y * f.up.y + v.z * f.forward.y,
+                          v.x * f.right.z + v.y * f.up.z + v.z * f.forward.z};
+    };
+    for (std::size_t i = 0; i < cam.size(); ++i) {
+        const host::Axes frame =
+            host::axes_of_rotation({rig[i][5] * kDeg, rig[i][6] * kDeg, rig[i][7] * kDeg});
+        const host::Axes local =
+            host::axes_of_rotation({cam[i][5] * kDeg, cam[i][6] * kDeg, cam[i][7] * kDeg});
+        const host::Vec3 offset = through(frame, {cam[i][2], cam[i][3], cam[i][4]});
+        const host::Vec3 position{rig[i][2] + offset.x, rig[i][3] + offset.y, rig[i][4] + offset.z};
+        const host::Axes got =
+            host::axes_of_rotation({chan[i].pose.hpb[0], chan[i].pose.hpb[1], chan[i].pose.hpb[2]});
+        EXPECT_EQ(chan[i].frame, cam[i][0]);
+        EXPECT_TRUE(
+            near({chan[i].pose.position[0], chan[i].pose.position[1], chan[i].pose.position[2]},
+                 position))
+            << "frame " << i;
+        EXPECT_TRUE(near(got.forward, through(frame, local.forward))) << "frame " << i;
+        EXPECT_TRUE(near(got.up, through(frame, local.up))) << "frame " << i;
+    }
+
+    host::GltfImport keyed;
+    ASSERT_TRUE(host::read_gltf_file((dir / "shot.gltf").string(), "Cam", keyed, error)) << error;
+    ASSERT_EQ(keyed.times.size(), cam.size());
+    const host::Item &camera = *host.scene().find("Cam");
+    for (std::size_t i = 0; i < keyed.times.size(); ++i) {
+        const double t = keyed.times[i];
+        EXPECT_NEAR(t, cam[i][1], 1e-12);
+        const host::Vec3 want = host.scene().world_position(camera, t);
+        const host::Axes want_axes = host.scene().world_axes(camera, t);
+        const host::Pose &p = keyed.world[i];
+        const host::Axes got = host::axes_of_rotation({p.hpb[0], p.hpb[1], p.hpb[2]});
+        EXPECT_TRUE(near({p.position[0], p.position[1], p.position[2]}, want)) << "time " << t;
+        EXPECT_TRUE(near(got.forward, want_axes.forward)) << "time " << t;
+        EXPECT_TRUE(near(got.up, want_axes.up)) << "time " << t;
     }
 }
 
@@ -276,24 +340,56 @@ TEST(BakeArguments, FrameRangesAndFormats) {
     EXPECT_NE(error.find("nearest: \"gltf\""), std::string::npos) << error;
 }
 
+TEST(Messages, NamesCannotActOnTheTerminal) {
+    // Control characters in a name or path given by the user are shown, never sent.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Shake Amount", "Shake Amount"},
+        {"A\x1b[31m", "A\\x1b[31m"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"line\nnext\r\t\x7f", "line\\x0anext\\x0d\\x09\\x7f"},
+        {"C:\\Shots\\caf\xc3\xa9.chan", "C:\\Shots\\caf\xc3\xa9.chan"},
+#ifndef _WIN32
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
+        {"\xc2\xa0", "\xc2\xa0"},
+#endif
+    };
+    for (const auto &[given, shown] : cases) EXPECT_EQ(cli::printable(given), shown) << shown;
+}
+
 TEST(MotionCsv, NumbersReadBackToTheSameDoubles) {
+    // Positions, degrees and offsets from the keyed motion each read back to the double
+    // the row was made from, however many digits that takes.
     tavencam::host::Item item;
+    item.key_position(0.0, 0.1, 1e-300, -3.0);
+    item.key_rotation(0.0, 0.25, 0.0, 0.0);
     item.final_motion.time = 1.0 / 3.0;
-    item.final_motion.position = {0.1, -2.5e-17, 12345.678901234567};
+    item.final_motion.position = {0.3, -2.5e-17, 12345.678901234567};
     item.final_motion.rotation = {1e-300, 3.141592653589793, -0.7};
+    const tavencam::cli::MotionRow row = tavencam::cli::motion_row(item);
     std::string line;
-    tavencam::cli::append_motion_csv_row(line, 10, item);
+    tavencam::cli::append_motion_csv_row(line, 10, row);
     std::vector<double> values;
     std::istringstream fields(line);
     std::string field;
     while (std::getline(fields, field, ',')) values.push_back(std::strtod(field.c_str(), nullptr));
     ASSERT_EQ(values.size(), 14u);
-    EXPECT_EQ(values[1], 1.0 / 3.0);
-    EXPECT_EQ(values[2], 0.1);
-    EXPECT_EQ(values[3], -2.5e-17);
-    EXPECT_EQ(values[4], 12345.678901234567);
-    EXPECT_EQ(values[5], 1e-300 / kDeg);
-    EXPECT_EQ(values[6], 3.141592653589793 / kDeg);
+    const double want[14] = {10,
+                             1.0 / 3.0,
+                             0.3,
+                             -2.5e-17,
+                             12345.678901234567,
+                             1e-300 / kDeg,
+                             3.141592653589793 / kDeg,
+                             -0.7 / kDeg,
+                             0.3 - 0.1,
+                             -2.5e-17 - 1e-300,
+                             12345.678901234567 + 3.0,
+                             (1e-300 - 0.25) / kDeg,
+                             3.141592653589793 / kDeg,
+                             -0.7 / kDeg};
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(values[i], want[i]) << "field " << i;
     EXPECT_EQ(line.back(), '\n');
 }
 
