@@ -2,7 +2,8 @@
 // and the hand-held move on the right, with a timeline and the bake's offset plot.
 //
 // `tavencam preview` fills two JSON blocks into the built page: the shot (glTF 2.0 with
-// its buffer as a data URI, read here by three.js's own glTF loader) and a small
+// its buffer as a data URI, read here by three.js's own glTF loader, its keys then taken
+// to double precision from the shot's float64 copies, see shot.js) and a small
 // metadata record (fps, frame range, item names, the plot image and where its frames
 // lie). Test hook: `preview.html#frame=N` shows frame N and writes each view's camera
 // world position and forward vector (glTF axes: right-handed, Y up) as JSON into

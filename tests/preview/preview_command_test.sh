@@ -3,10 +3,12 @@
 # built page is tested in the browser): the bake's files and preview.html come together,
 # the page holds the shot with its buffer, the plot and the frames baked; bad input gives
 # one clear message, a failing status and leaves the folder as it was.
-# Arguments: the tavencam binary and a scratch directory.
+# Arguments: the tavencam binary, a scratch directory, and optionally the platform's path
+# separator (default /).
 set -uo pipefail
 tavencam="$1"
 scratch="$2"
+sep="${3:-/}"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -31,7 +33,7 @@ for f in motion.csv Camera.chan shot.gltf shot.bin baked.json preview.html; do
     [ -e "$scratch/all/$f" ] || fail "no $f: $out"
 done
 for f in "$scratch"/all/*; do
-    grep -qF "Wrote $scratch/all/$(basename "$f"):" <<<"$out" || fail "no line for $(basename "$f"): $out"
+    grep -qF "Wrote $scratch/all${sep}$(basename "$f"):" <<<"$out" || fail "no line for $(basename "$f"): $out"
 done
 [ "$(wc -l <<<"$out")" -eq "$(ls "$scratch/all" | wc -l)" ] || fail "one line per file: $out"
 cmp -s "$scratch/all/motion.csv" "$scratch/demo/motion.csv" || fail "preview and demo bake differently"
