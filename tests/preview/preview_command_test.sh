@@ -88,4 +88,4 @@ TAVENCAM_PREVIEW_TEMPLATE="$scratch/missing.html" refuse "$scratch/missing.html"
 got="$("$tavencam" preview "$scene" --format csv --out "$scratch/all" 2>&1)"
 [ $? -eq 2 ] && grep -q -- "--format" <<<"$got" || fail "preview --format: $got"
 
-echo "tavencam preview command test passed"
+echo "tavencam preview: all checks passed"
