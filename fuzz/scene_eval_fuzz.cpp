@@ -1,7 +1,8 @@
 // Fuzz target: a scene read from arbitrary text is built in the stand-in host with the
 // real module (the shared library, loaded as the host loads it) and evaluated for a few
-// frames. Then the host makes every input sane again — each item's keys cleared, each
-// modifier given the default settings and channels through `load` — and evaluates a few
+// frames. Then the host makes every input sane again — each item's keys and each
+// channel's envelope keys cleared, each modifier given the default settings through
+// `load`, which also puts them into the channels the module made — and evaluates a few
 // frames more: whatever the fuzzed frames did, the module's state must have stayed
 // finite, so every final motion the host reads back from then on is finite.
 //
@@ -133,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             item->rotation[t].clear();
         }
     }
+    for (const auto &channel : host.channels().all_channels()) channel->envelope.keys.assign({});
     for (const auto &item : host.scene().items()) {
         for (MotionModifier *m : item->modifiers) {
             BlockReader reader(default_blocks, host.diagnostics(), "defaults");

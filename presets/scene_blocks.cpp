@@ -265,6 +265,10 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
         m.target_index = 0;
         l.endBlk(l.readData);
     }
+    // Channels made before this load (loading into a live instance) start from the fields
+    // just loaded as well, so a stream without envelope data for them replaces their
+    // old values instead of leaving them in force.
+    push_param_channels(m);
     if (find_block(l, kE)) {
         if (LWVParmFuncs *vp = host_globals.vparm) {
             ensure_param_channels(m); // new channels start from the fields just loaded

@@ -1,5 +1,18 @@
 // Window classes, windows, message delivery, capture, foreground, invalidation and the
 // paint cycle of the Win32/GDI layer.
+//
+// Index
+//   Helpers               the virtual screen, class and window lookup, invalidation,
+//                         tracking sizes, frame sizes and text copies
+//   Module and errors     GetModuleHandleA, GetLastError, SetLastError
+//   Window classes        RegisterClassA, UnregisterClassA, GetClassInfoA, LoadCursorA
+//   Windows               creation and destruction, visibility, foreground, window longs,
+//                         rectangles, position, text, class names, FindWindowA
+//   Messages              SendMessageA, PostMessageA, the message queue, DefWindowProcA
+//   Capture               SetCapture, ReleaseCapture, GetCapture
+//   Paint cycle           invalidation, validation, UpdateWindow, BeginPaint, EndPaint,
+//                         window device contexts
+//   Layer queries         the tcw_ functions tests read a window's pixels and calls with
 #include "layer.h"
 
 #include <algorithm>

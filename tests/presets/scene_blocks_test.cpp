@@ -226,6 +226,29 @@ TEST_F(SceneBlocks, ChannelBlockWithoutTargetBlockRestoresTheEnvelopes) {
     EXPECT_EQ(channel(dst, 0)->value(1.0), 4.0);
 }
 
+TEST_F(SceneBlocks, LoadIntoLiveChannelsReplacesTheirValues) {
+    // An instance evaluated with an infinite amount has made its channels from it; a later
+    // load of finite settings whose stream carries no envelope data must put the loaded
+    // values in force, not leave the infinite one in the channel.
+    MotionInstance &inst = make_instance();
+    inst.shake_amount = INFINITY;
+    ensure_param_channels(inst);
+    ASSERT_NE(channel(inst, 0), nullptr);
+    struct Case {
+        BlockStream stream;
+        double loaded;
+    };
+    const Case cases[] = {
+        {{block("TC3M", {floats({2.5f})}), block("TC3E", {})}, 2.5}, // an empty channel block
+        {{block("TC3M", {floats({3.5f})})}, 3.5},                    // no channel block at all
+    };
+    for (const Case &c : cases) {
+        load(inst, c.stream);
+        EXPECT_EQ(inst.shake_amount, c.loaded);
+        EXPECT_EQ(channel(inst, 0)->value(0.5), c.loaded);
+    }
+}
+
 TEST_F(SceneBlocks, NonFiniteAndHugeIntegersLoadWithoutOverflow) {
     MotionInstance &inst = make_instance();
     load(inst, {block("TC3M", {floats({1, 1, NAN})}), block("TC3G", {floats({-1e30f, NAN})}),
