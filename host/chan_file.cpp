@@ -46,7 +46,8 @@ bool parse_number(std::string_view field, double &value) {
 
 std::string shown(std::string_view field) {
     constexpr std::size_t kLongest = 40;
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "'" + string.
+    // Appended piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies
+    // in "'" + std::string(...) at -O3.
     std::string text(1, '\'');
     text.append(field.substr(0, kLongest));
     text.append(field.size() <= kLongest ? "'" : "...'");
