@@ -92,28 +92,28 @@ struct ItemFiles {
     std::unique_ptr<host::ChanWriter> chan;
 };
 
-// The per-item text files (motion tables, .chan files) are formatted on a thread of their
-// own: the frame loop hands each frame's numbers over in batches and goes on evaluating,
-// so turning numbers into text costs the loop next to nothing. At most a few batches wait
-// at a time, so memory stays flat.
-class TextRows {
+// Work handed from the frame loop to a thread of its own, in batches of records: the
+// loop hands each frame's numbers over and goes on evaluating while the thread turns them
+// into text and writes them, so formatting and writing cost the loop next to nothing. At
+// most a few batches wait at a time, so memory stays flat.
+template <class Record>
+class Handoff {
 public:
-    explicit TextRows(std::vector<ItemFiles> &items) : items_(items) {
-        filling_.reserve(kBatch * items.size());
+    /// Called on the thread with each batch, batches in the order they were filled.
+    using Consume = std::function<void(const std::vector<Record> &)>;
+    Handoff(std::size_t batch, Consume consume) : batch_(batch), consume_(std::move(consume)) {
+        filling_.reserve(batch_);
         worker_ = std::thread([this] { run(); });
     }
-    ~TextRows() { finish(); }
-    TextRows(const TextRows &) = delete;
-    TextRows &operator=(const TextRows &) = delete;
+    ~Handoff() { finish(); }
+    Handoff(const Handoff &) = delete;
+    Handoff &operator=(const Handoff &) = delete;
 
-    /// The numbers of item `item` (an index of the files) at `frame`, just evaluated.
-    void add(int frame, std::size_t item, const host::Item &evaluated, double time) {
-        Record r{frame, item, motion_row(evaluated)};
-        if (items_[item].chan) r.world = world_motion(evaluated, time);
+    void add(const Record &r) {
         filling_.push_back(r);
-        if (filling_.size() >= kBatch * items_.size()) hand_over();
+        if (filling_.size() >= batch_) hand_over();
     }
-    /// Writes what is left and waits for the thread.
+    /// Hands over what is left and waits for the thread.
     void finish() {
         if (!worker_.joinable()) return;
         hand_over();
@@ -126,14 +126,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBatch = 256; ///< frames per batch
     static constexpr std::size_t kWaiting = 4; ///< batches that may wait at once
-    struct Record {
-        int frame;
-        std::size_t item;
-        MotionRow row;
-        host::Pose world{};
-    };
 
     void hand_over() {
         if (filling_.empty()) return;
@@ -143,11 +136,9 @@ private:
         lock.unlock();
         changed_.notify_all();
         filling_ = std::vector<Record>();
-        filling_.reserve(kBatch * items_.size());
+        filling_.reserve(batch_);
     }
     void run() {
-        std::string line;
-        line.reserve(512);
         for (;;) {
             std::vector<Record> batch;
             {
@@ -158,25 +149,32 @@ private:
                 waiting_.pop_front();
             }
             changed_.notify_all();
-            for (const Record &r : batch) {
-                ItemFiles &out = items_[r.item];
-                if (out.csv != nullptr) {
-                    line.clear();
-                    append_motion_csv_row(line, r.frame, r.row);
-                    std::fwrite(line.data(), 1, line.size(), out.csv);
-                }
-                if (out.chan) out.chan->write(static_cast<double>(r.frame), r.world);
-            }
+            consume_(batch);
         }
     }
 
-    std::vector<ItemFiles> &items_;
+    const std::size_t batch_; ///< records per batch
+    const Consume consume_;
     std::vector<Record> filling_;
     std::deque<std::vector<Record>> waiting_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool done_ = false;
     std::thread worker_;
+};
+
+constexpr std::size_t kBatchFrames = 256; ///< frames per handed-over batch
+
+// A row of an item's motion table, and of its .chan file.
+struct CsvRecord {
+    int frame;
+    std::size_t item; ///< index of the item's files
+    MotionRow row;
+};
+struct ChanRecord {
+    int frame;
+    std::size_t item; ///< index of the item's files
+    host::Pose world;
 };
 
 std::string frames_text(long long frames, double fps) {
@@ -268,7 +266,6 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
 
     std::unique_ptr<host::GltfShotWriter> shot;
-    std::vector<host::Pose> final_local(scene_items.size()), keyed_local(scene_items.size());
     const std::string gltf_path = path_of("shot.gltf"), bin_path = path_of("shot.bin");
     if (formats & kFormatGltf) {
         std::vector<host::ShotItem> shot_items;
@@ -298,33 +295,68 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         baked = std::make_unique<BakedSceneWriter>(host, range.first, range.last);
 
     // --- the frame loop ---------------------------------------------------------------------
+    // The motion tables, the .chan files and the glTF samples are each written on a
+    // thread of their own from the numbers the loop hands over.
+    std::unique_ptr<Handoff<CsvRecord>> csv_rows;
+    if (formats & kFormatCsv) {
+        csv_rows = std::make_unique<Handoff<CsvRecord>>(
+            kBatchFrames * per_item.size(), [&per_item](const std::vector<CsvRecord> &batch) {
+                std::string line;
+                line.reserve(512);
+                for (const CsvRecord &r : batch) {
+                    line.clear();
+                    append_motion_csv_row(line, r.frame, r.row);
+                    std::fwrite(line.data(), 1, line.size(), per_item[r.item].csv);
+                }
+            });
+    }
+    std::unique_ptr<Handoff<ChanRecord>> chan_rows;
+    if (formats & kFormatChan) {
+        chan_rows = std::make_unique<Handoff<ChanRecord>>(
+            kBatchFrames * per_item.size(), [&per_item](const std::vector<ChanRecord> &batch) {
+                for (const ChanRecord &r : batch)
+                    per_item[r.item].chan->write(static_cast<double>(r.frame), r.world);
+            });
+    }
+    // The shot's samples: per frame, every scene item's final pose, then its keyed pose.
+    const std::size_t scene_count = scene_items.size();
+    std::unique_ptr<Handoff<host::Pose>> shot_poses;
+    if (shot) {
+        shot_poses = std::make_unique<Handoff<host::Pose>>(
+            kBatchFrames * 2 * scene_count,
+            [&shot, scene_count, next = static_cast<double>(range.first)](
+                const std::vector<host::Pose> &batch) mutable {
+                for (std::size_t i = 0; i + 2 * scene_count <= batch.size(); i += 2 * scene_count)
+                    shot->frame(next++, &batch[i], &batch[i + scene_count]);
+            });
+    }
     ProgressLine progress(outputs.progress, frame_count, static_cast<int>(items.size()));
-    const bool has_chan = (formats & kFormatChan) != 0;
-    TextRows text_rows(per_item);
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const int f = static_cast<int>(frame);
         const double time = host.frame_time(f);
         host.evaluate_frame(f);
         for (std::size_t i = 0; i < per_item.size(); ++i) {
             const host::Item &item = *per_item[i].item;
-            if (per_item[i].csv != nullptr || has_chan) text_rows.add(f, i, item, time);
+            if (csv_rows) csv_rows->add(CsvRecord{f, i, motion_row(item)});
+            if (chan_rows) chan_rows->add(ChanRecord{f, i, world_motion(item, time)});
             if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
         }
-        if (shot) {
-            for (std::size_t j = 0; j < scene_items.size(); ++j) {
+        if (shot_poses) {
+            for (const host::Item *item : scene_items) {
                 host::Vec3 p, r;
-                local_motion(*scene_items[j], time, p, r);
-                final_local[j] = pose_of(p, r);
-                keyed_local[j] = pose_of(scene_items[j]->keyed_position(time),
-                                         scene_items[j]->keyed_rotation(time));
+                local_motion(*item, time, p, r);
+                shot_poses->add(pose_of(p, r));
             }
-            shot->frame(static_cast<double>(f), final_local.data(), keyed_local.data());
+            for (const host::Item *item : scene_items)
+                shot_poses->add(pose_of(item->keyed_position(time), item->keyed_rotation(time)));
         }
         if (baked) baked->frame();
         progress.frame_done();
     }
     progress.finish();
-    text_rows.finish();
+    if (csv_rows) csv_rows->finish();
+    if (chan_rows) chan_rows->finish();
+    if (shot_poses) shot_poses->finish();
 
     // --- the files written at the end, and the commit ------------------------------------------
     // The files made at the end are opened here and written side by side, one thread
