@@ -29,7 +29,7 @@ void shake_layer(double rot[3], double t, double L, const ParamSample &sample,
                  const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_shake, L, 0.4);
     const double A = Lp * sample.shake_amount;
-    if (A < 1e-6) return;
+    if (A < kNegligible) return;
     const double a = A * 0.5;
     const double w = sample.shake_freq * kTwoPi;
     const double s = static_cast<double>(inst.shake_seed);
@@ -42,7 +42,7 @@ void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
                   const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_wobble, L, 0.3);
     const double A = Lp * sample.wobble_amount;
-    if (A < 1e-6) return;
+    if (A < kNegligible) return;
     const double w = sample.wobble_freq * kTwoPi;
     rot[0] += std::sin(w * t) * A * DEG;
     rot[1] += std::sin(w * 0.71 * t + 1.3) * A * 0.6 * DEG;
@@ -53,7 +53,7 @@ void micro_layer(double rot[3], double t, double L, const ParamSample &sample,
                  const MotionSettings &inst, const MotionState &state) {
     const double Lp = inst.always_micro != 0 ? 1.0 : L;
     const double A = Lp * sample.micro_amount;
-    if (A < 1e-6) return;
+    if (A < kNegligible) return;
     const double u = t * sample.micro_freq;
     const double a = A * 0.3;
     const double b = state.noise_seed_b;
@@ -66,7 +66,7 @@ void gait_layer(double pos[3], double rot[3], double t, double L, const ParamSam
                 const MotionSettings &inst) {
     const double Lp = at_rest_locomotion(inst.always_gait, L, 0.3);
     const double A = Lp * sample.gait_amount;
-    if (A < 1e-6) return;
+    if (A < kNegligible) return;
     const double phi = sample.gait_freq * kTwoPi * t;
     const double c = A * 0.02;
     double y = std::sin(phi);
@@ -89,7 +89,7 @@ void gait_layer(double pos[3], double rot[3], double t, double L, const ParamSam
 
 void wind_layer(double rot[3], double t, const ParamSample &sample, const MotionState &state) {
     const double W = sample.wind_amount;
-    if (W < 1e-6) return;
+    if (W < kNegligible) return;
     const double g = gradient_noise(t * 0.3 + state.noise_seed_a);
     const double G = clamp_nan_low(sample.wind_gustiness, 0.05, 0.95);
     const double h = 1.0 - G;
@@ -103,7 +103,7 @@ void wind_layer(double rot[3], double t, const ParamSample &sample, const Motion
 void terrain_layer(double pos[3], double t, double L, const ParamSample &sample,
                    const MotionState &state) {
     const double R = sample.terrain_roughness;
-    if (R < 1e-6 || L < 1e-6) return;
+    if (R < kNegligible || L < kNegligible) return;
     const double x = t * 3.0 + state.noise_seed_b;
     // Three octaves; the octave frequency scales the seed term too.
     const double S =

@@ -1,10 +1,10 @@
 /// Procedural motion layers: stateless functions of time, locomotion and settings.
 ///
 /// Each layer adds its contribution into the evaluation's offsets (rotations in radians,
-/// positions in scene units); a layer whose amount is below 1e-6 leaves them unchanged.
-/// The step (pipeline.h) tests the enable flags and calls the layers in its own order. t is
-/// the evaluation time in seconds, L the locomotion intensity of the same evaluation,
-/// sample the settings sampled at t, settings the instance's plain settings.
+/// positions in scene units); a layer whose amount is below kNegligible (engine/motion_math.h)
+/// leaves them unchanged. The step (pipeline.h) tests the enable flags and calls the layers in its
+/// own order. t is the evaluation time in seconds, L the locomotion intensity of the same
+/// evaluation, sample the settings sampled at t, settings the instance's plain settings.
 #ifndef TAVENCAM_ENGINE_LAYERS_H
 #define TAVENCAM_ENGINE_LAYERS_H
 

@@ -13,7 +13,7 @@ namespace tavencam {
 
 void init_motion_state(MotionState &state) {
     state = MotionState{};
-    state.last_time = -1e9;
+    state.last_time = kNoTime;
     state.startup_time = -1000.0;
     state.needs_init = 1;
 }
@@ -28,14 +28,14 @@ void reset_motion_state(MotionState &state) {
     const int start_time_set = state.start_time_set;
 
     state = MotionState{};
-    state.last_time = -1e9;
+    state.last_time = kNoTime;
     state.startup_time = startup_time;
     state.noise_seed_a = seed_a;
     state.noise_seed_b = seed_b;
     state.start_time = start_time;
     state.start_time_set = start_time_set;
     state.needs_init = 1;
-    state.guard_start = -1e9;
+    state.guard_start = kNoTime;
 }
 
 namespace {

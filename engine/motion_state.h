@@ -11,64 +11,68 @@ namespace tavencam {
 
 /// pi / 180: settings that drive rotation are in degrees and converted with it.
 constexpr double DEG = 0.017453292519943295;
+/// 180 / pi: an angular rate in radians per second times this is the x of the rotation
+/// response curve, in degrees per second.
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+/// A time long before any evaluated time, in seconds: the time of a step or a jump that
+/// has not happened yet.
+constexpr double kNoTime = -1e9;
 
 /// Number of points in the trail ring.
 constexpr int kTrailSize = 256;
 
 /// One recorded final position (parent space, after all offsets) and its time.
 struct TrailPoint {
-    double x, y, z;
-    double time;
+    double x, y, z; ///< final position in parent space, scene units
+    double time;    ///< evaluated time, seconds
 };
 
 /// The six offsets of one evaluation: position X, Y, Z in scene units and rotation
 /// H, P, B in radians. Zeroed by the pipeline; every layer only adds to it.
 struct MotionOffsets {
-    double pos[3];
-    double rot[3];
+    double pos[3]; ///< position offsets X, Y, Z, scene units
+    double rot[3]; ///< rotation offsets H, P, B, radians
 };
 
 struct MotionState {
-    double last_time;   ///< time of the last evaluation that advanced the state; -1e9 when none
-    double velocity[3]; ///< world velocity, scene units per second
-    double speed;       ///< length of velocity
-    double prev_speed;  ///< speed of the step before
-    double prev_velocity[3];   ///< velocity of the step before
+    double last_time;          ///< seconds; the last evaluation that advanced the state, or kNoTime
+    double velocity[3];        ///< world velocity, scene units per second
+    double speed;              ///< length of velocity, scene units per second
+    double prev_speed;         ///< speed of the step before, scene units per second
+    double prev_velocity[3];   ///< velocity of the step before, scene units per second
     double turn_rate;          ///< heading rate of the keyed rotation, radians per second
-    double turn_tilt;          ///< low-passed turn_rate (turn tilt layer)
-    double prev_position[3];   ///< keyed position (parent space) at the last step
-    double prev_rotation[3];   ///< keyed rotation H, P, B at the last step
-    double prev_pos_offset[3]; ///< position offsets recorded at the last step (after limits, before
-                               ///< mix)
-    double prev_rot_offset[3]; ///< rotation offsets recorded at the last step (after limits, before
-                               ///< mix)
+    double turn_tilt;          ///< low-passed turn_rate (turn tilt layer), radians per second
+    double prev_position[3];   ///< keyed position (parent space) at the last step, scene units
+    double prev_rotation[3];   ///< keyed rotation H, P, B at the last step, radians
+    double prev_pos_offset[3]; ///< last step's position offsets, limited, unmixed; scene units
+    double prev_rot_offset[3]; ///< last step's rotation offsets, limited, unmixed; radians
     double ang_velocity[3];    ///< rates of the keyed H, P, B, radians per second
-    double prev_ang_velocity[3];   ///< ang_velocity of the step before
+    double prev_ang_velocity[3];   ///< ang_velocity of the step before, radians per second
     double spring_pos[3];          ///< position spring displacement, scene units
-    double spring_pos_vel[3];      ///< position spring velocity
+    double spring_pos_vel[3];      ///< position spring velocity, scene units per second
     double spring_rot[3];          ///< rotation spring displacement, radians
-    double spring_rot_vel[3];      ///< rotation spring velocity
-    double prev_world_position[3]; ///< world position at the last step
+    double spring_rot_vel[3];      ///< rotation spring velocity, radians per second
+    double prev_world_position[3]; ///< world position at the last step, scene units
     double breath_phase;           ///< breathing phase, cycles
     double heart_phase;            ///< heartbeat phase, cycles
     double fatigue_time;           ///< seconds accumulated by the fatigue layer
-    double lean;                   ///< momentum lean, scene units along +Z
-    double startup_time;           ///< seconds; where the warm-up counts from: the origin
-    double noise_seed_a;           ///< shake_seed * 7.13 + 42.0, set at (re)initialisation
-    double noise_seed_b;           ///< shake_seed * 3.37 + 137.0, set at (re)initialisation
-    double start_time;  ///< seconds; the run's origin: 0, or the first evaluated time when at or
-                        ///< before 0
+    double lean;                   ///< momentum lean along +Z, scene units
+    double startup_time;           ///< seconds; where the warm-up counts from
+    double noise_seed_a;           ///< noise input offset: shake_seed * 7.13 + 42.0
+    double noise_seed_b;           ///< noise input offset: shake_seed * 3.37 + 137.0
+    double start_time;  ///< seconds; the run's origin: 0, or the first time when at or before 0
     int start_time_set; ///< non-zero once start_time holds the first initialisation's time
     int needs_init;     ///< non-zero: initialise at the next evaluation
     int step_count;     ///< steps since the last (re)initialisation, 1 right after it
-    double guard_start; ///< time of the last detected jump of the keyed motion
+    double guard_start; ///< seconds; time of the last detected jump of the keyed motion
     int guard_active;   ///< non-zero while the key guard fade runs
     TrailPoint trail[kTrailSize]; ///< ring of recorded final positions
-    int trail_head;               ///< next trail entry to write, 0..255
-    int trail_count;              ///< valid trail entries, 0..256
+    int trail_head;               ///< next trail entry to write, 0..kTrailSize-1
+    int trail_count;              ///< valid trail entries, 0..kTrailSize
 };
 
-/// Sets the state of a new instance: last_time -1e9, startup_time -1000, needs_init 1,
+/// Sets the state of a new instance: last_time kNoTime, startup_time -1000, needs_init 1,
 /// every other field 0.
 void init_motion_state(MotionState &state);
 

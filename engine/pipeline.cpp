@@ -16,7 +16,7 @@
 
 namespace tavencam {
 
-const RigProfile kRigProfiles[4] = {
+const RigProfile kRigProfiles[kRigTypeCount] = {
     {1.0, 1.0, 1.0, 1.0, 1.0},     // Handheld
     {0.1, 0.3, 0.1, 3.0, 0.3},     // Shoulder Rig
     {0.02, 0.05, 0.02, 5.0, 0.01}, // Gimbal
@@ -27,7 +27,7 @@ namespace {
 
 /// The rig profile that shapes the offsets, or null for types that apply none.
 const RigProfile *rig_profile(int rig_type) {
-    return (rig_type >= 1 && rig_type <= 3) ? &kRigProfiles[rig_type] : nullptr;
+    return (rig_type >= 1 && rig_type < kRigTypeCount) ? &kRigProfiles[rig_type] : nullptr;
 }
 
 /// Keeps each offset within m of the offset recorded at the last step.

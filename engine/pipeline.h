@@ -27,7 +27,7 @@ struct RigProfile {
 };
 
 /// Profiles of rig types 0..3; types outside 1..3 apply none.
-extern const RigProfile kRigProfiles[4];
+extern const RigProfile kRigProfiles[kRigTypeCount];
 
 /// Seconds per frame at `frames_per_second`: 1 / fps for a positive rate, else 1/30.
 double frame_duration(double frames_per_second);

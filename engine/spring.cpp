@@ -38,7 +38,7 @@ StepTerms step_terms(double omega, double zeta, double dt) {
     if (omega < 0.01) {
         // No stiffness: the spring drifts with a velocity that decays at rate 8 zeta.
         m.kind = StepTerms::kFree;
-        m.decays = zeta * 8.0 > 1e-6;
+        m.decays = zeta * 8.0 > kNegligible;
         if (m.decays) m.e = std::exp(-zeta * 8.0 * dt);
         return m;
     }
@@ -114,11 +114,11 @@ void spring_step(double &x, double &v, double omega, double zeta, double dt) {
 
 void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], double dt,
                   const ParamSample &sample, MotionState &state) {
-    if (sample.phys_pos_weight > 1e-6) {
+    if (sample.phys_pos_weight > kNegligible) {
         double g = 1.0;
         if (inst.phys_pos_curve_en != 0 && inst.phys_pos_curve.count >= 2)
             g = evaluate_curve(inst.phys_pos_curve, state.speed);
-        if (dt > 1e-9) {
+        if (dt > kMinStep) {
             const double zeta = sample.phys_pos_damping * 0.9 + 0.1;
             const double omega = sample.phys_pos_spring * 17.0;
             const double k = clamp_nan_low(g, 0.0, 2.0) * (sample.phys_pos_weight * 0.15);
@@ -127,14 +127,14 @@ void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], doub
         }
         for (int i = 0; i < 3; ++i) pos[i] += state.spring_pos[i];
     }
-    if (sample.phys_rot_weight > 1e-6) {
+    if (sample.phys_rot_weight > kNegligible) {
         double g = 1.0;
         if (inst.phys_rot_curve_en != 0 && inst.phys_rot_curve.count >= 2) {
             const double *w = state.ang_velocity;
             const double r = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-            g = evaluate_curve(inst.phys_rot_curve, r * 57.29577951308232);
+            g = evaluate_curve(inst.phys_rot_curve, r * kDegreesPerRadian);
         }
-        if (dt > 1e-9) {
+        if (dt > kMinStep) {
             const double k = clamp_nan_low(g, 0.0, 2.0) * (sample.phys_rot_weight * 0.08);
             const double zeta = sample.phys_rot_damping * 0.9 + 0.1;
             const double omega = sample.phys_rot_spring * 21.0;

@@ -7,7 +7,6 @@ namespace tavencam::host {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295; // radians per degree
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 

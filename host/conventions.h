@@ -35,6 +35,10 @@
 
 namespace tavencam::host {
 
+/// Radians per degree (pi / 180): what the host's radians and the degrees of .chan files,
+/// the demo scene and the tests are converted with.
+constexpr double kDeg = 0.017453292519943295;
+
 /// An item's position and rotation in the host's frame.
 struct Pose {
     double position[3]; ///< X, Y, Z in scene units

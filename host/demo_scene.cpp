@@ -1,11 +1,12 @@
 // The built-in demo scene.
 #include "host/demo_scene.h"
 
+#include "host/conventions.h"
+
 namespace tavencam::host {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kEyeHeight = 1.6;
 
 } // namespace

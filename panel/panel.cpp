@@ -20,10 +20,11 @@ LWXPanelID build_settings_panel(GlobalFunc *lookup, MotionInstance *inst) {
     ensure_param_channels(*inst);
 
     // The toolkit only reads the tables; its interface takes them unqualified.
-    LWXPanelID panel = xp->create(LWXP_VIEW, const_cast<LWXPanelControl *>(kPanelControls));
+    LWXPanelID panel = xp->create(LWXP_VIEW, const_cast<LWXPanelControl *>(kPanelControls.data()));
     if (panel == nullptr) return nullptr;
-    xp->describe(panel, const_cast<LWXPanelDataDesc *>(kPanelDataDescs), panel_get, panel_set);
-    xp->hint(panel, 0, const_cast<LWXPanelHint *>(kPanelHints));
+    xp->describe(panel, const_cast<LWXPanelDataDesc *>(kPanelDataDescs.data()), panel_get,
+                 panel_set);
+    xp->hint(panel, 0, const_cast<LWXPanelHint *>(panel_hints()));
     xp->viewInst(panel, inst);
     xp->setData(panel, 0, inst);
     return panel;

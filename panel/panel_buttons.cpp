@@ -8,19 +8,59 @@
 #include "plugin/platform.h"
 #include "presets/preset_dialogs.h"
 
+#include <array>
+
 namespace tavencam {
 
 namespace {
 
 constexpr const char *kAboutTitle = "About Tavencam";
-constexpr const char *kAboutText =
-    "Tavencam V2.0\n"
-    "\n"
-    "Hand-held camera motion for any scene item: shake, sway, jitter, walk cycle,\n"
-    "breathing, heartbeat, fatigue, turn tilt, wind, ground and warm-up layers,\n"
-    "followed through by position and rotation springs.\n"
-    "\n"
-    "Rig profiles: Handheld, Shoulder Rig, Gimbal, Steadicam.";
+/// The About box's text, written word by word into `out`, which either counts the
+/// characters (while compiling) or stores them: the panel's title, what the module does,
+/// and the rig types the rig popup offers.
+template <class Out>
+constexpr void write_about_text(Out &out) {
+    out.text(kPanelTitle);
+    out.text("\n"
+             "\n"
+             "Hand-held camera motion for any scene item: shake, sway, jitter, walk cycle,\n"
+             "breathing, heartbeat, fatigue, turn tilt, wind, ground and warm-up layers,\n"
+             "followed through by position and rotation springs.\n"
+             "\n"
+             "Rig profiles: ");
+    for (int i = 0; i < kRigTypeCount; ++i) {
+        if (i > 0) out.text(", ");
+        out.text(kRigTypeNames[i]);
+    }
+    out.text(".");
+}
+
+struct TextCounter {
+    int length = 0;
+    constexpr void text(const char *t) {
+        while (*t++ != '\0') ++length;
+    }
+};
+
+constexpr int kAboutLength = [] {
+    TextCounter c;
+    write_about_text(c);
+    return c.length;
+}();
+
+struct TextWriter {
+    std::array<char, kAboutLength + 1> chars{};
+    int next = 0;
+    constexpr void text(const char *t) {
+        while (*t != '\0') chars[next++] = *t++;
+    }
+};
+
+constexpr std::array<char, kAboutLength + 1> kAboutText = [] {
+    TextWriter w;
+    write_about_text(w);
+    return w.chars;
+}();
 
 // The instance the panel was built for, or null.
 MotionInstance *panel_instance(LWXPanelID panel) {
@@ -43,7 +83,7 @@ void edit_curve(LWXPanelID panel, ResponseCurve MotionInstance::*curve, const ch
 } // namespace
 
 void about_button_click(LWXPanelID, int) {
-    platform::show_about_box(kAboutTitle, kAboutText);
+    platform::show_about_box(kAboutTitle, kAboutText.data());
 }
 
 void edit_pos_curve_click(LWXPanelID panel, int) {

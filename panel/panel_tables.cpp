@@ -1,437 +1,463 @@
-// The settings panel's constant tables: control list, data descriptions, hints and the
-// control to member map. Written once here; the panel code, the toolkit and the tests read
-// them.
+// The settings panel's constant tables. The layout below places each control on its tab
+// and row; what a setting's control is called, shows and offers comes from the settings
+// table. The control list, the data descriptions, the hints and the control to member
+// map are all derived from these two.
+//
+// Sections:
+//   1. The layout: tabs, controls in panel order, the data description order
+//   2. Control list and data descriptions
+//   3. Control to member map
+//   4. Hints
 #include "panel/panel_tables.h"
 
 #include "panel/panel_buttons.h"
 #include "panel/panel_values.h"
 
+#include <cstdint>
+
 namespace tavencam {
 
 namespace {
+
+using S = MotionSettings;
+
 constexpr const char *kBool = "iBoolean";
 constexpr const char *kEnv = "float-env";
+constexpr const char *kFloat = "float";
 constexpr const char *kPop = "iPopChoice";
 constexpr const char *kButton = "vButton";
+constexpr const char *kInt = "integer";
+
+// -- 1. The layout ------------------------------------------------------------------------
+
+enum Tab { kMain, kMotion, kDetail, kSpring, kLimits, kUser };
+
+/// The control of a setting: class and data type follow from its kind and channel.
+constexpr PanelItem show(const SettingRow &s, Tab tab, int row) {
+    const char *cls = kInt;
+    const char *type = kInt;
+    if (s.kind == SettingKind::flag) {
+        cls = kBool;
+    } else if (s.kind == SettingKind::integer) {
+        cls = s.control.style == PanelStyle::popup ? kPop : kInt;
+    } else if (s.channel != nullptr) {
+        cls = type = kEnv;
+    } else {
+        cls = type = kFloat;
+    }
+    return {s.index, s.control.id, s.control.label, cls, type, nullptr, tab, row};
+}
+constexpr PanelItem show(int S::*member, Tab tab, int row = 0) {
+    return show(setting_row(member), tab, row);
+}
+constexpr PanelItem show(double S::*member, Tab tab, int row = 0) {
+    return show(setting_row(member), tab, row);
+}
+/// A popup that chooses an instance member other than a setting.
+constexpr PanelItem popup(unsigned long id, const char *label, int MotionInstance::*member,
+                          Tab tab) {
+    return {-1, id, label, kPop, kInt, member, tab, 0};
+}
+constexpr PanelItem button(unsigned long id, const char *label, Tab tab, int row) {
+    return {-1, id, label, kButton, nullptr, nullptr, tab, row};
+}
+constexpr PanelItem text(unsigned long id, const char *label, Tab tab, int row) {
+    return {-1, id, label, "vString", "string", nullptr, tab, row};
+}
+
 } // namespace
 
-const LWXPanelControl kPanelControls[kPanelControlCount + 1] = {
-    // Main
-    {0x8050, "Enable", kBool},
-    {0x8051, "Mix", kEnv},
-    {0x8206, "Rig Type", kPop},
-    {0x8207, "Target", kPop},
-    {0x8500, "Preset", kPop},
-    {0x8102, "Seed", "integer"},
-    {0x8200, "Walk Speed", kEnv},
-    {0x8201, "Run Speed", kEnv},
-    {0x8800, "Motion Trail", kBool},
-    // Motion
-    {0x8060, "Hand Shake", kBool},
-    {0x8202, "At Rest", kBool},
-    {0x8100, "Shake Amount", kEnv},
-    {0x8101, "Shake Speed", kEnv},
-    {0x8061, "Body Sway", kBool},
-    {0x8203, "At Rest", kBool},
-    {0x8103, "Sway Amount", kEnv},
-    {0x8104, "Sway Speed", kEnv},
-    {0x8062, "Micro Jitter", kBool},
-    {0x8205, "At Rest", kBool},
-    {0x8105, "Jitter Amount", kEnv},
-    {0x8106, "Jitter Speed", kEnv},
-    {0x8063, "Walk Cycle", kBool},
-    {0x8204, "At Rest", kBool},
-    {0x8107, "Bounce Amount", kEnv},
-    {0x8108, "Step Rate", kEnv},
-    {0x8109, "Footfall Hit", kEnv},
-    // Detail
-    {0x8064, "Breathing", kBool},
-    {0x8300, "Breath Depth", kEnv},
-    {0x8301, "Breath Rate", kEnv},
-    {0x8065, "Heartbeat", kBool},
-    {0x8302, "Pulse Amount", kEnv},
-    {0x8303, "Pulse Rate", kEnv},
-    {0x8066, "Fatigue", kBool},
-    {0x8304, "Fatigue Onset", kEnv},
-    {0x8305, "Fatigue Max", kEnv},
-    {0x8067, "Turn Tilt", kBool},
-    {0x8306, "Tilt Amount", kEnv},
-    {0x8068, "Wind", kBool},
-    {0x8307, "Wind Force", kEnv},
-    {0x8308, "Wind Gusts", kEnv},
-    {0x8069, "Ground", kBool},
-    {0x8309, "Roughness", kEnv},
-    {0x806A, "Momentum Lean", kBool},
-    {0x830A, "Lean Amount", kEnv},
-    {0x806B, "Warm Up", kBool},
-    {0x830B, "Settle Time", kEnv},
-    // Spring
-    {0x806C, "Pos Spring", kBool},
-    {0x8700, "Pos Mass", kEnv},
-    {0x8701, "Pos Stiffness", kEnv},
-    {0x8702, "Pos Damping", kEnv},
-    {0x8706, "Pos Curve", kBool},
-    {0x8707, "Edit...", kButton},
-    {0x806D, "Rot Spring", kBool},
-    {0x8703, "Rot Inertia", kEnv},
-    {0x8704, "Rot Stiffness", kEnv},
-    {0x8705, "Rot Damping", kEnv},
-    {0x8708, "Rot Curve", kBool},
-    {0x8709, "Edit...", kButton},
-    // Limits
-    {0x8400, "X", kBool},
-    {0x8401, "Y", kBool},
-    {0x8402, "Z", kBool},
-    {0x8403, "H", kBool},
-    {0x8404, "P", kBool},
-    {0x8405, "B", kBool},
-    {0x840C, "Max Speed", "float"},
-    {0x840D, "Max Turn", "float"},
-    {0x840E, "Max Angle", "float"},
-    {0x840F, "Key Guard", kEnv},
-    // User
-    {0x8501, "Preset", kPop},
-    {0x8502, "Save", kButton},
-    {0x8503, "Load", kButton},
-    {0x8504, "Rename", kButton},
-    {0x8505, "Delete", kButton},
-    {0x8601, kPanelTitle, "vString"},
-    {0x8600, "About...", kButton},
-    {0, nullptr, nullptr},
-};
+constexpr std::array<PanelTab, kPanelTabCount> kPanelTabs = {{
+    {0x9000, "Main"},
+    {0x9001, "Motion"},
+    {0x9003, "Detail"},
+    {0x9004, "Spring"},
+    {0x9005, "Limits"},
+    {0x9006, "User"},
+}};
+
+// Controls with the same row number stand side by side on one line.
+constexpr std::array<PanelItem, kPanelControlCount> kPanelLayout = {{
+    show(&S::global_enable, kMain),
+    show(&S::master_mix, kMain),
+    show(&S::rig_type, kMain),
+    popup(kCtlTarget, "Target", &MotionInstance::target_index, kMain),
+    popup(kCtlBuiltinPreset, "Preset", &MotionInstance::builtin_preset_index, kMain),
+    show(&S::shake_seed, kMain),
+    show(&S::speed_walk, kMain),
+    show(&S::speed_run, kMain),
+    show(&S::trail_show, kMain),
+
+    show(&S::shake_enable, kMotion, 1),
+    show(&S::always_shake, kMotion, 1),
+    show(&S::shake_amount, kMotion),
+    show(&S::shake_freq, kMotion),
+    show(&S::wobble_enable, kMotion, 2),
+    show(&S::always_wobble, kMotion, 2),
+    show(&S::wobble_amount, kMotion),
+    show(&S::wobble_freq, kMotion),
+    show(&S::micro_enable, kMotion, 3),
+    show(&S::always_micro, kMotion, 3),
+    show(&S::micro_amount, kMotion),
+    show(&S::micro_freq, kMotion),
+    show(&S::gait_enable, kMotion, 4),
+    show(&S::always_gait, kMotion, 4),
+    show(&S::gait_amount, kMotion),
+    show(&S::gait_freq, kMotion),
+    show(&S::footfall_impact, kMotion),
+
+    show(&S::breathing_enable, kDetail),
+    show(&S::breathing_amount, kDetail),
+    show(&S::breathing_rate, kDetail),
+    show(&S::heartbeat_enable, kDetail),
+    show(&S::heartbeat_amount, kDetail),
+    show(&S::heartbeat_rate, kDetail),
+    show(&S::fatigue_enable, kDetail),
+    show(&S::fatigue_rate, kDetail),
+    show(&S::fatigue_max, kDetail),
+    show(&S::banking_enable, kDetail),
+    show(&S::banking_amount, kDetail),
+    show(&S::wind_enable, kDetail),
+    show(&S::wind_amount, kDetail),
+    show(&S::wind_gustiness, kDetail),
+    show(&S::terrain_enable, kDetail),
+    show(&S::terrain_roughness, kDetail),
+    show(&S::anticipation_enable, kDetail),
+    show(&S::anticipation_amount, kDetail),
+    show(&S::startup_enable, kDetail),
+    show(&S::startup_duration, kDetail),
+
+    show(&S::phys_pos_enable, kSpring),
+    show(&S::phys_pos_weight, kSpring),
+    show(&S::phys_pos_spring, kSpring),
+    show(&S::phys_pos_damping, kSpring),
+    show(&S::phys_pos_curve_en, kSpring, 7),
+    button(kCtlEditPosCurve, "Edit...", kSpring, 7),
+    show(&S::phys_rot_enable, kSpring),
+    show(&S::phys_rot_weight, kSpring),
+    show(&S::phys_rot_spring, kSpring),
+    show(&S::phys_rot_damping, kSpring),
+    show(&S::phys_rot_curve_en, kSpring, 8),
+    button(kCtlEditRotCurve, "Edit...", kSpring, 8),
+
+    show(&S::enable_pos_x, kLimits, 5),
+    show(&S::enable_pos_y, kLimits, 5),
+    show(&S::enable_pos_z, kLimits, 5),
+    show(&S::enable_rot_h, kLimits, 6),
+    show(&S::enable_rot_p, kLimits, 6),
+    show(&S::enable_rot_b, kLimits, 6),
+    show(&S::limit_speed, kLimits),
+    show(&S::limit_ang_rate, kLimits),
+    show(&S::limit_angle, kLimits),
+    show(&S::key_guard_frames, kLimits),
+
+    popup(kCtlUserPreset, "Preset", &MotionInstance::user_preset_index, kUser),
+    button(kCtlSavePreset, "Save", kUser, 9),
+    button(kCtlLoadPreset, "Load", kUser, 9),
+    button(kCtlRenamePreset, "Rename", kUser, 10),
+    button(kCtlDeletePreset, "Delete", kUser, 10),
+    text(kCtlAboutText, kPanelTitle, kUser, 11),
+    button(kCtlAbout, "About...", kUser, 11),
+}};
 
 namespace {
-constexpr const char *kInt = "integer";
+
+constexpr unsigned long id_of(int S::*member) {
+    return setting_row(member).control.id;
+}
+constexpr unsigned long id_of(double S::*member) {
+    return setting_row(member).control.id;
+}
+
+/// The order in which the valued controls are described to the toolkit (and their range
+/// hints given): the switches and the main popups first, then the values by identifier.
+constexpr unsigned long kDataOrder[kPanelDataDescCount] = {
+    id_of(&S::global_enable),
+    id_of(&S::master_mix),
+    id_of(&S::shake_enable),
+    id_of(&S::wobble_enable),
+    id_of(&S::micro_enable),
+    id_of(&S::gait_enable),
+    id_of(&S::breathing_enable),
+    id_of(&S::heartbeat_enable),
+    id_of(&S::fatigue_enable),
+    id_of(&S::banking_enable),
+    id_of(&S::wind_enable),
+    id_of(&S::terrain_enable),
+    id_of(&S::anticipation_enable),
+    id_of(&S::startup_enable),
+    id_of(&S::phys_pos_enable),
+    id_of(&S::phys_rot_enable),
+    id_of(&S::rig_type),
+    kCtlTarget,
+    kCtlBuiltinPreset,
+    id_of(&S::shake_amount),
+    id_of(&S::shake_freq),
+    id_of(&S::shake_seed),
+    id_of(&S::wobble_amount),
+    id_of(&S::wobble_freq),
+    id_of(&S::micro_amount),
+    id_of(&S::micro_freq),
+    id_of(&S::gait_amount),
+    id_of(&S::gait_freq),
+    id_of(&S::footfall_impact),
+    id_of(&S::speed_walk),
+    id_of(&S::speed_run),
+    id_of(&S::always_shake),
+    id_of(&S::always_wobble),
+    id_of(&S::always_gait),
+    id_of(&S::always_micro),
+    id_of(&S::breathing_amount),
+    id_of(&S::breathing_rate),
+    id_of(&S::heartbeat_amount),
+    id_of(&S::heartbeat_rate),
+    id_of(&S::fatigue_rate),
+    id_of(&S::fatigue_max),
+    id_of(&S::banking_amount),
+    id_of(&S::wind_amount),
+    id_of(&S::wind_gustiness),
+    id_of(&S::terrain_roughness),
+    id_of(&S::anticipation_amount),
+    id_of(&S::startup_duration),
+    id_of(&S::phys_pos_weight),
+    id_of(&S::phys_pos_spring),
+    id_of(&S::phys_pos_damping),
+    id_of(&S::phys_rot_weight),
+    id_of(&S::phys_rot_spring),
+    id_of(&S::phys_rot_damping),
+    id_of(&S::phys_pos_curve_en),
+    id_of(&S::phys_rot_curve_en),
+    id_of(&S::enable_pos_x),
+    id_of(&S::enable_pos_y),
+    id_of(&S::enable_pos_z),
+    id_of(&S::enable_rot_h),
+    id_of(&S::enable_rot_p),
+    id_of(&S::enable_rot_b),
+    id_of(&S::limit_speed),
+    id_of(&S::limit_ang_rate),
+    id_of(&S::limit_angle),
+    id_of(&S::key_guard_frames),
+    kCtlUserPreset,
+    id_of(&S::trail_show),
+    kCtlAboutText,
+};
+
+constexpr const PanelItem &item_of(unsigned long id) {
+    for (const PanelItem &item : kPanelLayout)
+        if (item.id == id) return item;
+    throw "not a control of the layout";
+}
+
+constexpr bool layout_is_whole() {
+    // Every control of the layout is one (none is left empty), every setting with a control
+    // is laid out once, and every valued control is described once.
+    for (const PanelItem &item : kPanelLayout)
+        if (item.id == 0 || item.label == nullptr || item.ctrl_class == nullptr) return false;
+    for (const SettingRow &s : kSettings) {
+        if (s.control.id == 0) continue;
+        int laid = 0;
+        for (const PanelItem &item : kPanelLayout) laid += item.setting == s.index;
+        if (laid != 1) return false;
+    }
+    int valued = 0;
+    for (const PanelItem &item : kPanelLayout) {
+        if (item.datatype == nullptr) continue;
+        ++valued;
+        int described = 0;
+        for (unsigned long id : kDataOrder) described += id == item.id;
+        if (described != 1) return false;
+    }
+    return valued == kPanelDataDescCount;
+}
+static_assert(layout_is_whole(), "each setting's control is laid out and described once");
+
+// -- 2. Control list and data descriptions ------------------------------------------------
+
+constexpr std::array<LWXPanelControl, kPanelControlCount + 1> control_list() {
+    std::array<LWXPanelControl, kPanelControlCount + 1> list{};
+    for (int i = 0; i < kPanelControlCount; ++i) {
+        const PanelItem &item = kPanelLayout[i];
+        list[i] = {item.id, item.label, item.ctrl_class};
+    }
+    list[kPanelControlCount] = {0, nullptr, nullptr};
+    return list;
+}
+
+constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> data_descs() {
+    std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> list{};
+    for (int i = 0; i < kPanelDataDescCount; ++i)
+        list[i] = {kDataOrder[i], "", item_of(kDataOrder[i]).datatype};
+    list[kPanelDataDescCount] = {0, nullptr, nullptr};
+    return list;
+}
+
 } // namespace
 
-#define TC_DESC(id, type)                                                                          \
-    { id, "", type }
+constexpr std::array<LWXPanelControl, kPanelControlCount + 1> kPanelControls = control_list();
+constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs = data_descs();
 
-const LWXPanelDataDesc kPanelDataDescs[kPanelDataDescCount + 1] = {
-    TC_DESC(0x8050, kInt),    TC_DESC(0x8051, kEnv),     TC_DESC(0x8060, kInt),
-    TC_DESC(0x8061, kInt),    TC_DESC(0x8062, kInt),     TC_DESC(0x8063, kInt),
-    TC_DESC(0x8064, kInt),    TC_DESC(0x8065, kInt),     TC_DESC(0x8066, kInt),
-    TC_DESC(0x8067, kInt),    TC_DESC(0x8068, kInt),     TC_DESC(0x8069, kInt),
-    TC_DESC(0x806A, kInt),    TC_DESC(0x806B, kInt),     TC_DESC(0x806C, kInt),
-    TC_DESC(0x806D, kInt),    TC_DESC(0x8206, kInt),     TC_DESC(0x8207, kInt),
-    TC_DESC(0x8500, kInt),    TC_DESC(0x8100, kEnv),     TC_DESC(0x8101, kEnv),
-    TC_DESC(0x8102, kInt),    TC_DESC(0x8103, kEnv),     TC_DESC(0x8104, kEnv),
-    TC_DESC(0x8105, kEnv),    TC_DESC(0x8106, kEnv),     TC_DESC(0x8107, kEnv),
-    TC_DESC(0x8108, kEnv),    TC_DESC(0x8109, kEnv),     TC_DESC(0x8200, kEnv),
-    TC_DESC(0x8201, kEnv),    TC_DESC(0x8202, kInt),     TC_DESC(0x8203, kInt),
-    TC_DESC(0x8204, kInt),    TC_DESC(0x8205, kInt),     TC_DESC(0x8300, kEnv),
-    TC_DESC(0x8301, kEnv),    TC_DESC(0x8302, kEnv),     TC_DESC(0x8303, kEnv),
-    TC_DESC(0x8304, kEnv),    TC_DESC(0x8305, kEnv),     TC_DESC(0x8306, kEnv),
-    TC_DESC(0x8307, kEnv),    TC_DESC(0x8308, kEnv),     TC_DESC(0x8309, kEnv),
-    TC_DESC(0x830A, kEnv),    TC_DESC(0x830B, kEnv),     TC_DESC(0x8700, kEnv),
-    TC_DESC(0x8701, kEnv),    TC_DESC(0x8702, kEnv),     TC_DESC(0x8703, kEnv),
-    TC_DESC(0x8704, kEnv),    TC_DESC(0x8705, kEnv),     TC_DESC(0x8706, kInt),
-    TC_DESC(0x8708, kInt),    TC_DESC(0x8400, kInt),     TC_DESC(0x8401, kInt),
-    TC_DESC(0x8402, kInt),    TC_DESC(0x8403, kInt),     TC_DESC(0x8404, kInt),
-    TC_DESC(0x8405, kInt),    TC_DESC(0x840C, "float"),  TC_DESC(0x840D, "float"),
-    TC_DESC(0x840E, "float"), TC_DESC(0x840F, kEnv),     TC_DESC(0x8501, kInt),
-    TC_DESC(0x8800, kInt),    TC_DESC(0x8601, "string"), {0, nullptr, nullptr},
-};
+// -- 3. Control to member map -------------------------------------------------------------
 
-#undef TC_DESC
+namespace {
 
-// Hint arguments that are functions or texts pass as the toolkit's untyped hint words.
-#define TC_FN(fn) reinterpret_cast<LWXPanelHint>(fn)
+constexpr PanelValue value_of(const PanelItem &item) {
+    if (item.setting < 0) {
+        if (item.member != nullptr)
+            return {item.id, PanelValueKind::integer, item.member, nullptr, -1};
+        return {item.id, PanelValueKind::text, nullptr, nullptr, -1};
+    }
+    const SettingRow &s = kSettings[item.setting];
+    if (s.integer != nullptr) return {item.id, PanelValueKind::integer, s.integer, nullptr, -1};
+    if (s.channel != nullptr)
+        return {item.id, PanelValueKind::animated, nullptr, s.real, s.channel_row};
+    return {item.id, PanelValueKind::plain_double, nullptr, s.real, -1};
+}
 
-const LWXPanelHint kPanelHints[] = {
-    XpLABEL(0, kPanelTitle),
+constexpr std::array<PanelValue, kPanelValueCount> value_rows() {
+    std::array<PanelValue, kPanelValueCount> rows{};
+    int n = 0;
+    for (const PanelItem &item : kPanelLayout)
+        if (item.datatype != nullptr) rows[n++] = value_of(item);
+    return rows;
+}
 
-    XpPOPFUNCS(0x8500, TC_FN(builtin_preset_popup_count), TC_FN(builtin_preset_popup_name)),
-    XpPOPFUNCS(0x8501, TC_FN(user_preset_popup_count), TC_FN(user_preset_popup_name)),
-    XpPOPFUNCS(0x8206, TC_FN(rig_type_popup_count), TC_FN(rig_type_popup_name)),
-    XpPOPFUNCS(0x8207, TC_FN(target_popup_count), TC_FN(target_popup_name)),
+} // namespace
 
-    XpLEFT_,
-    XpH(0x8060),
-    XpH(0x8202),
-    XpH(0), // R1
-    XpLEFT_,
-    XpH(0x8061),
-    XpH(0x8203),
-    XpH(0), // R2
-    XpLEFT_,
-    XpH(0x8062),
-    XpH(0x8205),
-    XpH(0), // R3
-    XpLEFT_,
-    XpH(0x8063),
-    XpH(0x8204),
-    XpH(0), // R4
-    XpLEFT_,
-    XpH(0x8400),
-    XpH(0x8401),
-    XpH(0x8402),
-    XpH(0), // R5
-    XpLEFT_,
-    XpH(0x8403),
-    XpH(0x8404),
-    XpH(0x8405),
-    XpH(0), // R6
-    XpLEFT_,
-    XpH(0x8706),
-    XpH(0x8707),
-    XpH(0), // R7
-    XpLEFT_,
-    XpH(0x8708),
-    XpH(0x8709),
-    XpH(0), // R8
-    XpLEFT_,
-    XpH(0x8502),
-    XpH(0x8503),
-    XpH(0), // R9
-    XpLEFT_,
-    XpH(0x8504),
-    XpH(0x8505),
-    XpH(0), // R10
-    XpLEFT_,
-    XpH(0x8601),
-    XpH(0x8600),
-    XpH(0), // R11
-
-    XpGROUP_(0x9000),
-    XpH(0x8050),
-    XpH(0x8051),
-    XpH(0x8206),
-    XpH(0x8207),
-    XpH(0x8500),
-    XpH(0x8102),
-    XpH(0x8200),
-    XpH(0x8201),
-    XpH(0x8800),
-    XpH(0),
-    XpLABEL(0x9000, "Main"),
-    XpGROUP_(0x9001),
-    XpH(0x8060),
-    XpH(0x8202),
-    XpH(0x8100),
-    XpH(0x8101),
-    XpH(0x8061),
-    XpH(0x8203),
-    XpH(0x8103),
-    XpH(0x8104),
-    XpH(0x8062),
-    XpH(0x8205),
-    XpH(0x8105),
-    XpH(0x8106),
-    XpH(0x8063),
-    XpH(0x8204),
-    XpH(0x8107),
-    XpH(0x8108),
-    XpH(0x8109),
-    XpH(0),
-    XpLABEL(0x9001, "Motion"),
-    XpGROUP_(0x9003),
-    XpH(0x8064),
-    XpH(0x8300),
-    XpH(0x8301),
-    XpH(0x8065),
-    XpH(0x8302),
-    XpH(0x8303),
-    XpH(0x8066),
-    XpH(0x8304),
-    XpH(0x8305),
-    XpH(0x8067),
-    XpH(0x8306),
-    XpH(0x8068),
-    XpH(0x8307),
-    XpH(0x8308),
-    XpH(0x8069),
-    XpH(0x8309),
-    XpH(0x806A),
-    XpH(0x830A),
-    XpH(0x806B),
-    XpH(0x830B),
-    XpH(0),
-    XpLABEL(0x9003, "Detail"),
-    XpGROUP_(0x9004),
-    XpH(0x806C),
-    XpH(0x8700),
-    XpH(0x8701),
-    XpH(0x8702),
-    XpH(0x8706),
-    XpH(0x8707),
-    XpH(0x806D),
-    XpH(0x8703),
-    XpH(0x8704),
-    XpH(0x8705),
-    XpH(0x8708),
-    XpH(0x8709),
-    XpH(0),
-    XpLABEL(0x9004, "Spring"),
-    XpGROUP_(0x9005),
-    XpH(0x8400),
-    XpH(0x8401),
-    XpH(0x8402),
-    XpH(0x8403),
-    XpH(0x8404),
-    XpH(0x8405),
-    XpH(0x840C),
-    XpH(0x840D),
-    XpH(0x840E),
-    XpH(0x840F),
-    XpH(0),
-    XpLABEL(0x9005, "Limits"),
-    XpGROUP_(0x9006),
-    XpH(0x8501),
-    XpH(0x8502),
-    XpH(0x8503),
-    XpH(0x8504),
-    XpH(0x8505),
-    XpH(0x8601),
-    XpH(0x8600),
-    XpH(0),
-    XpLABEL(0x9006, "User"),
-
-    XpTABS_(0x9008),
-    XpH(0x9000),
-    XpH(0x9001),
-    XpH(0x9003),
-    XpH(0x9004),
-    XpH(0x9005),
-    XpH(0x9006),
-    XpH(0),
-
-    XpRANGE(0x8051, 0, 2, 2),
-    XpRANGE(0x8100, 0, 10, 1),
-    XpRANGE(0x8101, 0, 30, 1),
-    XpRANGE(0x8102, 0, 9999, 0),
-    XpRANGE(0x8103, 0, 10, 1),
-    XpRANGE(0x8104, 0, 2, 2),
-    XpRANGE(0x8105, 0, 5, 2),
-    XpRANGE(0x8106, 1, 60, 1),
-    XpRANGE(0x8107, 0, 10, 1),
-    XpRANGE(0x8108, 0, 5, 1),
-    XpRANGE(0x8109, 0, 3, 1),
-    XpRANGE(0x8200, 0, 10, 1),
-    XpRANGE(0x8201, 0, 50, 1),
-    XpRANGE(0x8300, 0, 2, 2),
-    XpRANGE(0x8301, 0, 1, 2),
-    XpRANGE(0x8302, 0, 2, 2),
-    XpRANGE(0x8303, 0, 3, 1),
-    XpRANGE(0x8304, 0, 2, 2),
-    XpRANGE(0x8305, 0, 1, 2),
-    XpRANGE(0x8306, 0, 2, 2),
-    XpRANGE(0x8307, 0, 2, 2),
-    XpRANGE(0x8308, 0, 1, 2),
-    XpRANGE(0x8309, 0, 1, 2),
-    XpRANGE(0x830A, 0, 2, 2),
-    XpRANGE(0x830B, 0, 5, 1),
-    XpRANGE(0x8700, 0, 2, 2),
-    XpRANGE(0x8701, 0, 1, 2),
-    XpRANGE(0x8702, 0, 1, 2),
-    XpRANGE(0x8703, 0, 2, 2),
-    XpRANGE(0x8704, 0, 1, 2),
-    XpRANGE(0x8705, 0, 1, 2),
-    XpRANGE(0x840C, 0, 10, 1),
-    XpRANGE(0x840D, 0, 180, 1),
-    XpRANGE(0x840E, 0, 45, 1),
-    XpRANGE(0x840F, 0, 30, 1),
-
-    XpBUTNOTIFY(kCtlAbout, TC_FN(about_button_click)),
-    XpBUTNOTIFY(kCtlSavePreset, TC_FN(save_preset_click)),
-    XpBUTNOTIFY(kCtlLoadPreset, TC_FN(load_preset_click)),
-    XpBUTNOTIFY(kCtlRenamePreset, TC_FN(rename_preset_click)),
-    XpBUTNOTIFY(kCtlDeletePreset, TC_FN(delete_preset_click)),
-    XpBUTNOTIFY(kCtlEditPosCurve, TC_FN(edit_pos_curve_click)),
-    XpBUTNOTIFY(kCtlEditRotCurve, TC_FN(edit_rot_curve_click)),
-
-    XpEND,
-};
-
-#undef TC_FN
-
-#define TC_INT(id, member)                                                                         \
-    { id, PanelValueKind::integer, &MotionInstance::member, nullptr, -1 }
-#define TC_ENV(id, row)                                                                            \
-    { id, PanelValueKind::animated, nullptr, nullptr, row }
-#define TC_DBL(id, member)                                                                         \
-    { id, PanelValueKind::plain_double, nullptr, &MotionInstance::member, -1 }
-
-// Animated controls name their channel row; the row's field in kParamChannels is the member.
-const PanelValue kPanelValues[kPanelValueCount] = {
-    TC_INT(0x8050, global_enable),
-    TC_ENV(0x8051, 36), // master_mix
-    TC_INT(0x8206, rig_type),
-    TC_INT(0x8207, target_index),
-    TC_INT(0x8500, builtin_preset_index),
-    TC_INT(0x8102, shake_seed),
-    TC_ENV(0x8200, 9),  // speed_walk
-    TC_ENV(0x8201, 10), // speed_run
-    TC_INT(0x8800, trail_show),
-    TC_INT(0x8060, shake_enable),
-    TC_INT(0x8202, always_shake),
-    TC_ENV(0x8100, 0), // shake_amount
-    TC_ENV(0x8101, 1), // shake_freq
-    TC_INT(0x8061, wobble_enable),
-    TC_INT(0x8203, always_wobble),
-    TC_ENV(0x8103, 2), // wobble_amount
-    TC_ENV(0x8104, 3), // wobble_freq
-    TC_INT(0x8062, micro_enable),
-    TC_INT(0x8205, always_micro),
-    TC_ENV(0x8105, 4), // micro_amount
-    TC_ENV(0x8106, 5), // micro_freq
-    TC_INT(0x8063, gait_enable),
-    TC_INT(0x8204, always_gait),
-    TC_ENV(0x8107, 6), // gait_amount
-    TC_ENV(0x8108, 7), // gait_freq
-    TC_ENV(0x8109, 8), // footfall_impact
-    TC_INT(0x8064, breathing_enable),
-    TC_ENV(0x8300, 11), // breathing_amount
-    TC_ENV(0x8301, 12), // breathing_rate
-    TC_INT(0x8065, heartbeat_enable),
-    TC_ENV(0x8302, 13), // heartbeat_amount
-    TC_ENV(0x8303, 14), // heartbeat_rate
-    TC_INT(0x8066, fatigue_enable),
-    TC_ENV(0x8304, 15), // fatigue_rate
-    TC_ENV(0x8305, 16), // fatigue_max
-    TC_INT(0x8067, banking_enable),
-    TC_ENV(0x8306, 17), // banking_amount
-    TC_INT(0x8068, wind_enable),
-    TC_ENV(0x8307, 18), // wind_amount
-    TC_ENV(0x8308, 19), // wind_gustiness
-    TC_INT(0x8069, terrain_enable),
-    TC_ENV(0x8309, 20), // terrain_roughness
-    TC_INT(0x806A, anticipation_enable),
-    TC_ENV(0x830A, 21), // anticipation_amount
-    TC_INT(0x806B, startup_enable),
-    TC_ENV(0x830B, 22), // startup_duration
-    TC_INT(0x806C, phys_pos_enable),
-    TC_ENV(0x8700, 30), // phys_pos_weight
-    TC_ENV(0x8701, 31), // phys_pos_spring
-    TC_ENV(0x8702, 32), // phys_pos_damping
-    TC_INT(0x8706, phys_pos_curve_en),
-    TC_INT(0x806D, phys_rot_enable),
-    TC_ENV(0x8703, 33), // phys_rot_weight
-    TC_ENV(0x8704, 34), // phys_rot_spring
-    TC_ENV(0x8705, 35), // phys_rot_damping
-    TC_INT(0x8708, phys_rot_curve_en),
-    TC_INT(0x8400, enable_pos_x),
-    TC_INT(0x8401, enable_pos_y),
-    TC_INT(0x8402, enable_pos_z),
-    TC_INT(0x8403, enable_rot_h),
-    TC_INT(0x8404, enable_rot_p),
-    TC_INT(0x8405, enable_rot_b),
-    TC_DBL(0x840C, limit_speed),
-    TC_DBL(0x840D, limit_ang_rate),
-    TC_DBL(0x840E, limit_angle),
-    TC_ENV(0x840F, 29), // key_guard_frames
-    TC_INT(0x8501, user_preset_index),
-    {kCtlAboutText, PanelValueKind::text, nullptr, nullptr, -1},
-};
-
-#undef TC_INT
-#undef TC_ENV
-#undef TC_DBL
+// In the panel's order.
+constexpr std::array<PanelValue, kPanelValueCount> kPanelValues = value_rows();
 
 const PanelValue *find_panel_value(unsigned long id) {
     for (const PanelValue &v : kPanelValues)
         if (v.id == id) return &v;
     return nullptr;
+}
+
+// -- 4. Hints -----------------------------------------------------------------------------
+
+namespace {
+
+/// The popups' list functions, in the order the hints name them.
+struct PopupHint {
+    unsigned long id;          ///< the popup control
+    LWXPanelPopCntFunc *count; ///< its entry count
+    LWXPanelPopNameFunc *name; ///< its entry names
+};
+constexpr PopupHint kPopupHints[] = {
+    {kCtlBuiltinPreset, builtin_preset_popup_count, builtin_preset_popup_name},
+    {kCtlUserPreset, user_preset_popup_count, user_preset_popup_name},
+    {id_of(&S::rig_type), rig_type_popup_count, rig_type_popup_name},
+    {kCtlTarget, target_popup_count, target_popup_name},
+};
+
+/// The buttons' click functions, in the order the hints name them.
+struct ButtonHint {
+    unsigned long id;            ///< the button
+    LWXPanelBtnClickFunc *click; ///< what a click does
+};
+constexpr ButtonHint kButtonHints[] = {
+    {kCtlAbout, about_button_click},          {kCtlSavePreset, save_preset_click},
+    {kCtlLoadPreset, load_preset_click},      {kCtlRenamePreset, rename_preset_click},
+    {kCtlDeletePreset, delete_preset_click},  {kCtlEditPosCurve, edit_pos_curve_click},
+    {kCtlEditRotCurve, edit_rot_curve_click},
+};
+
+constexpr int last_row() {
+    int last = 0;
+    for (const PanelItem &item : kPanelLayout) last = item.row > last ? item.row : last;
+    return last;
+}
+
+/// Writes the hint array word by word into `out`, which either counts the words (while
+/// compiling) or stores them.
+template <class Out>
+constexpr void emit_hints(Out &out) {
+    auto label = [&out](unsigned long id, const char *label_text) {
+        out.word(XPTAG_LABEL);
+        out.word(id);
+        out.pointer(label_text);
+        out.word(0);
+    };
+    label(0, kPanelTitle);
+    for (const PopupHint &p : kPopupHints) {
+        out.word(XPTAG_POPFUNCS);
+        out.word(p.id);
+        out.pointer(p.count);
+        out.pointer(p.name);
+    }
+    for (int row = 1; row <= last_row(); ++row) {
+        out.word(XPTAG_LEFT);
+        for (const PanelItem &item : kPanelLayout)
+            if (item.row == row) out.word(item.id);
+        out.word(0);
+    }
+    for (int tab = 0; tab < kPanelTabCount; ++tab) {
+        out.word(XPTAG_GROUP);
+        out.word(kPanelTabs[tab].group);
+        for (const PanelItem &item : kPanelLayout)
+            if (item.tab == tab) out.word(item.id);
+        out.word(0);
+        label(kPanelTabs[tab].group, kPanelTabs[tab].label);
+    }
+    out.word(XPTAG_TABS);
+    out.word(kPanelTabSet);
+    for (const PanelTab &tab : kPanelTabs) out.word(tab.group);
+    out.word(0);
+    // The ranges in the order of the data descriptions.
+    for (unsigned long id : kDataOrder) {
+        const int row = item_of(id).setting;
+        if (row < 0 || !kSettings[row].range.shown) continue;
+        const PanelRange &range = kSettings[row].range;
+        out.word(XPTAG_RANGE);
+        out.word(id);
+        out.word(range.min);
+        out.word(range.max);
+        out.word(range.step);
+    }
+    for (const ButtonHint &b : kButtonHints) {
+        out.word(XPTAG_BUTNOTIFY);
+        out.word(b.id);
+        out.pointer(b.click);
+    }
+    out.word(XPTAG_END);
+}
+
+struct HintCounter {
+    int words = 0;
+    constexpr void word(std::intptr_t) { ++words; }
+    template <class T>
+    constexpr void pointer(T *) {
+        ++words;
+    }
+};
+
+constexpr int kHintWords = [] {
+    HintCounter c;
+    emit_hints(c);
+    return c.words;
+}();
+
+struct HintWriter {
+    LWXPanelHint *next;
+    void word(std::intptr_t v) { *next++ = XpH(v); }
+    // Texts and functions pass as the toolkit's untyped hint words; it only reads them.
+    void pointer(const char *p) { *next++ = const_cast<char *>(p); }
+    template <class F>
+    void pointer(F *fn) {
+        *next++ = reinterpret_cast<LWXPanelHint>(fn);
+    }
+};
+
+const std::array<LWXPanelHint, kHintWords> kHints = [] {
+    std::array<LWXPanelHint, kHintWords> hints{};
+    HintWriter w{hints.data()};
+    emit_hints(w);
+    return hints;
+}();
+
+} // namespace
+
+const LWXPanelHint *panel_hints() {
+    return kHints.data();
 }
 
 } // namespace tavencam

@@ -1,10 +1,13 @@
 /// The constant tables of the settings panel: what the toolkit is told and what each
 /// control stands for.
 ///
-/// `kPanelControls`, `kPanelDataDescs` and `kPanelHints` are handed to the toolkit as they
-/// stand by `build_settings_panel` (the toolkit only reads them). `kPanelValues` maps every
-/// valued control to the `MotionInstance` member it shows and the way its value passes;
-/// `panel_get` and `panel_set` read it. Identifiers are grouped by their upper byte: 0x80xx
+/// `kPanelLayout` places every control on its tab and row; a control that shows a setting
+/// refers to the setting's row of the settings table (engine/settings.h), which gives its
+/// identifier, label, range and member. From these two come `kPanelControls`,
+/// `kPanelDataDescs` and `panel_hints()`, handed to the toolkit as they stand by
+/// `build_settings_panel` (the toolkit only reads them), and `kPanelValues`, which maps
+/// every valued control to the `MotionInstance` member it shows and the way its value
+/// passes; `panel_get` and `panel_set` read it. Identifiers are grouped by their upper byte: 0x80xx
 /// switches and mix, 0x81xx layer values, 0x82xx speeds, "At Rest", rig and target, 0x83xx
 /// detail values, 0x84xx limits, 0x85xx presets, 0x86xx the "About..." line, 0x87xx springs
 /// and curves, 0x88xx the trail; groups lie from 0x9000 up.
@@ -13,10 +16,12 @@
 
 #include "plugin/instance.h"
 
+#include <array>
+
 namespace tavencam {
 
-/// Controls the panel code refers to by name.
-constexpr unsigned long kCtlRigType = 0x8206;
+/// Controls that show no setting, which the panel code refers to by name. A setting's
+/// control identifier is in its row of the settings table.
 constexpr unsigned long kCtlTarget = 0x8207;
 constexpr unsigned long kCtlBuiltinPreset = 0x8500;
 constexpr unsigned long kCtlUserPreset = 0x8501;
@@ -32,18 +37,44 @@ constexpr unsigned long kCtlEditRotCurve = 0x8709;
 /// The panel's title, also the text beside "About...".
 constexpr const char *kPanelTitle = "Tavencam V2.0";
 
-/// Number of controls, data descriptions and valued controls (terminators excluded).
+/// One control of the panel's layout, in panel order. A control that shows a setting
+/// takes its identifier, label and class from the setting's row; the others carry them.
+struct PanelItem {
+    int setting;                 ///< row of `kSettings` shown, or -1
+    unsigned long id;            ///< control identifier
+    const char *label;           ///< control label
+    const char *ctrl_class;      ///< toolkit control class ("iBoolean", "float-env", ...)
+    const char *datatype;        ///< toolkit data type; null for a button
+    int MotionInstance::*member; ///< the instance member an integer control without a setting shows
+    int tab;                     ///< index into `kPanelTabs`
+    int row;                     ///< row number shared by controls side by side; 0 alone
+};
+
+/// One tab: its group identifier and label.
+struct PanelTab {
+    unsigned long group; ///< group identifier, 0x9000 up
+    const char *label;   ///< tab label
+};
+
+/// Number of tabs, of controls, of valued controls (terminators excluded).
+constexpr int kPanelTabCount = 6;
 constexpr int kPanelControlCount = 75;
 constexpr int kPanelDataDescCount = 68;
-constexpr int kPanelValueCount = 68;
+constexpr int kPanelValueCount = kPanelDataDescCount;
 
-/// The 75 controls {identifier, label, class} in panel order, then a zero record.
-extern const LWXPanelControl kPanelControls[kPanelControlCount + 1];
+/// The tabs in order, and the group that holds them as a tab set.
+extern const std::array<PanelTab, kPanelTabCount> kPanelTabs;
+constexpr unsigned long kPanelTabSet = 0x9008;
+/// The layout: every control in panel order, with its tab and row.
+extern const std::array<PanelItem, kPanelControlCount> kPanelLayout;
+
+/// The controls {identifier, label, class} in panel order, then a zero record.
+extern const std::array<LWXPanelControl, kPanelControlCount + 1> kPanelControls;
 /// One {identifier, "", data type} per valued control, then a zero record.
-extern const LWXPanelDataDesc kPanelDataDescs[kPanelDataDescCount + 1];
+extern const std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs;
 /// The hint array of the whole panel (title, popups, rows, groups, tabs, ranges, buttons),
-/// ended by XpEND.
-extern const LWXPanelHint kPanelHints[];
+/// ended by XpEND. Built from the layout on first use; constant afterwards.
+const LWXPanelHint *panel_hints();
 
 /// How a control's value passes between the toolkit and the instance.
 enum class PanelValueKind {
@@ -55,15 +86,15 @@ enum class PanelValueKind {
 
 /// One valued control and the member it shows.
 struct PanelValue {
-    unsigned long id;
-    PanelValueKind kind;
+    unsigned long id;                      ///< control identifier
+    PanelValueKind kind;                   ///< how the value passes
     int MotionInstance::*int_member;       ///< integer kind, else null
-    double MotionInstance::*double_member; ///< plain double kind, else null
+    double MotionInstance::*double_member; ///< animated and plain double kinds, else null
     int channel_row; ///< animated kind: row of `kParamChannels` (its field is the member); else -1
 };
 
 /// The control to member map, in the panel's order.
-extern const PanelValue kPanelValues[kPanelValueCount];
+extern const std::array<PanelValue, kPanelValueCount> kPanelValues;
 
 /// The map row of a control, or null for an identifier without a value (buttons included).
 const PanelValue *find_panel_value(unsigned long id);

@@ -9,8 +9,6 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_folder.h"
 
-#include <iterator>
-
 namespace tavencam {
 
 namespace {
@@ -18,7 +16,6 @@ namespace {
 // The one int cell integer reads go through; the toolkit reads it before the next get.
 int panel_int_cell = 0;
 
-constexpr const char *kRigTypeNames[] = {"Handheld", "Shoulder Rig", "Gimbal", "Steadicam"};
 constexpr const char *kNoUserPresets = "<No user presets>";
 constexpr const char *kNoTarget = "<None>";
 
@@ -28,7 +25,7 @@ const char *name_at(const char *const (&names)[N], int index) {
 }
 
 void notify_host(MotionInstance &inst) {
-    if (inst.inst_update != nullptr) inst.inst_update("ItemMotionHandler", &inst);
+    if (inst.inst_update != nullptr) inst.inst_update(LWITEMMOTION_HCLASS, &inst);
 }
 
 } // namespace
@@ -60,9 +57,7 @@ int panel_set(void *instance, unsigned long vid, void *value) {
     case PanelValueKind::integer:
         inst.*v->int_member = *static_cast<const int *>(value);
         break;
-    case PanelValueKind::animated:
-        inst.*kParamChannels[v->channel_row].field = *static_cast<const double *>(value);
-        break;
+    case PanelValueKind::animated: // the channel's base value
     case PanelValueKind::plain_double:
         inst.*v->double_member = *static_cast<const double *>(value);
         break;
@@ -101,7 +96,7 @@ const char *builtin_preset_popup_name(void *, int index) {
 }
 
 int rig_type_popup_count(void *) {
-    return static_cast<int>(std::size(kRigTypeNames));
+    return kRigTypeCount;
 }
 const char *rig_type_popup_name(void *, int index) {
     return name_at(kRigTypeNames, index);

@@ -7,56 +7,11 @@
 
 namespace tavencam {
 
-#define TC_ROW(name, member)                                                                       \
-    { name, LWVP_FLOAT, &MotionInstance::member, &ParamSample::member }
-
-const ParamChannel kParamChannels[kParamCount] = {
-    TC_ROW("ShakeAmount", shake_amount),
-    TC_ROW("ShakeFrequency", shake_freq),
-    TC_ROW("WobbleAmount", wobble_amount),
-    TC_ROW("WobbleFrequency", wobble_freq),
-    TC_ROW("MicroAmount", micro_amount),
-    TC_ROW("MicroFrequency", micro_freq),
-    TC_ROW("GaitAmount", gait_amount),
-    TC_ROW("GaitFrequency", gait_freq),
-    TC_ROW("FootfallImpact", footfall_impact),
-    TC_ROW("SpeedWalk", speed_walk),
-    TC_ROW("SpeedRun", speed_run),
-    TC_ROW("BreathingAmount", breathing_amount),
-    TC_ROW("BreathingRate", breathing_rate),
-    TC_ROW("HeartbeatAmount", heartbeat_amount),
-    TC_ROW("HeartbeatRate", heartbeat_rate),
-    TC_ROW("FatigueRate", fatigue_rate),
-    TC_ROW("FatigueMax", fatigue_max),
-    TC_ROW("BankingAmount", banking_amount),
-    TC_ROW("WindAmount", wind_amount),
-    TC_ROW("WindGustiness", wind_gustiness),
-    TC_ROW("TerrainRoughness", terrain_roughness),
-    TC_ROW("AnticipationAmount", anticipation_amount),
-    TC_ROW("StartupDuration", startup_duration),
-    TC_ROW("InfluencePosX", infl_pos_x),
-    TC_ROW("InfluencePosY", infl_pos_y),
-    TC_ROW("InfluencePosZ", infl_pos_z),
-    TC_ROW("InfluenceRotH", infl_rot_h),
-    TC_ROW("InfluenceRotP", infl_rot_p),
-    TC_ROW("InfluenceRotB", infl_rot_b),
-    TC_ROW("KeyGuardFrames", key_guard_frames),
-    TC_ROW("PhysPosWeight", phys_pos_weight),
-    TC_ROW("PhysPosSpring", phys_pos_spring),
-    TC_ROW("PhysPosDamping", phys_pos_damping),
-    TC_ROW("PhysRotWeight", phys_rot_weight),
-    TC_ROW("PhysRotSpring", phys_rot_spring),
-    TC_ROW("PhysRotDamping", phys_rot_damping),
-    TC_ROW("MasterMix", master_mix),
-};
-
-#undef TC_ROW
-
 namespace {
 
 /// True when every row has its channel. Counting the missing rows instead of stopping at
 /// the first keeps the loop free of branches, so the common case (every evaluation once
-/// the channels exist) is 37 handle tests in a straight line.
+/// the channels exist) is one handle test per channel in a straight line.
 bool all_channels_exist(const MotionInstance &inst) {
     int missing = 0;
     for (const LWVParmID parm : inst.channels) missing += parm == nullptr ? 1 : 0;

@@ -1,13 +1,16 @@
-/// Animated parameter channels: the 37 settings the host can key with envelopes.
+/// Animated parameter channels: the settings the host can key with envelopes.
 ///
 /// Each animatable setting has a plain field in `MotionInstance` (its base value) and,
 /// once created, a host variant parameter in the instance's own channel group. While a
 /// channel exists its value at the evaluated time rules; otherwise the field does.
-/// `ParamChannel` rows and `ParamSample` members stand in the same order.
+/// `ParamChannel` rows and `ParamSample` members stand in the same order, the order of the
+/// animatable rows of the settings table.
 #ifndef TAVENCAM_PLUGIN_CHANNELS_H
 #define TAVENCAM_PLUGIN_CHANNELS_H
 
 #include "plugin/instance.h"
+
+#include <array>
 
 namespace tavencam {
 
@@ -19,8 +22,17 @@ struct ParamChannel {
     double ParamSample::*sample;   ///< the same setting in a sample
 };
 
-/// The 37 rows, in order.
-extern const ParamChannel kParamChannels[kParamCount];
+/// The animatable rows of the settings table, in their channel order.
+constexpr std::array<ParamChannel, kParamCount> channel_rows() {
+    std::array<ParamChannel, kParamCount> rows{};
+    for (const SettingRow &setting : kSettings)
+        if (setting.channel != nullptr)
+            rows[setting.channel_row] = {setting.channel, LWVP_FLOAT, setting.real, setting.sample};
+    return rows;
+}
+
+/// The channel table: one row per animatable setting.
+inline constexpr std::array<ParamChannel, kParamCount> kParamChannels = channel_rows();
 
 /// Creates the group and every missing channel; idempotent. No-op without the envelope,
 /// variant-parameter and item services.

@@ -38,72 +38,15 @@ void unregister_instance(MotionInstance *inst) {
 } // namespace
 
 void set_instance_defaults(MotionInstance &inst) {
-    inst = MotionInstance{}; // every member not named below is zero, null or empty
-    inst.global_enable = 1;
-    inst.master_mix = 1.0;
-    inst.shake_enable = 1;
-    inst.wobble_enable = 1;
-    inst.micro_enable = 1;
-    inst.gait_enable = 1;
-    inst.breathing_enable = 1;
-    inst.heartbeat_enable = 1;
-    inst.fatigue_enable = 1;
-    inst.banking_enable = 1;
-    inst.wind_enable = 1;
-    inst.terrain_enable = 1;
-    inst.anticipation_enable = 1;
-    inst.startup_enable = 1;
-    inst.phys_pos_enable = 1;
-    inst.phys_rot_enable = 1;
-    inst.shake_amount = 1.0;
-    inst.shake_freq = 4.0;
-    inst.shake_seed = 0;
-    inst.wobble_amount = 0.5;
-    inst.wobble_freq = 0.3;
-    inst.micro_amount = 0.2;
-    inst.micro_freq = 12.0;
-    inst.gait_amount = 1.0;
-    inst.gait_freq = 1.8;
-    inst.footfall_impact = 0.5;
-    inst.speed_walk = 0.5;
-    inst.speed_run = 2.0;
-    inst.always_shake = 0;
-    inst.always_wobble = 0;
-    inst.always_gait = 0;
-    inst.always_micro = 1;
-    inst.rig_type = 0;
-    inst.breathing_amount = 0.5;
-    inst.breathing_rate = 0.25;
-    inst.heartbeat_amount = 0.3;
-    inst.heartbeat_rate = 1.2;
-    inst.fatigue_rate = 0.5;
-    inst.fatigue_max = 0.5;
-    inst.banking_amount = 0.5;
-    inst.wind_amount = 0.3;
-    inst.wind_gustiness = 0.5;
-    inst.terrain_roughness = 0.0;
-    inst.anticipation_amount = 0.3;
-    inst.startup_duration = 1.0;
-    inst.enable_pos_x = inst.enable_pos_y = inst.enable_pos_z = 1;
-    inst.enable_rot_h = inst.enable_rot_p = inst.enable_rot_b = 1;
-    inst.infl_pos_x = inst.infl_pos_y = inst.infl_pos_z = 1.0;
-    inst.infl_rot_h = inst.infl_rot_p = inst.infl_rot_b = 1.0;
-    inst.limit_speed = 0.0;
-    inst.limit_ang_rate = 0.0;
-    inst.limit_angle = 0.0;
-    inst.key_guard_frames = 5.0;
-    inst.phys_pos_weight = 0.5;
-    inst.phys_pos_spring = 0.5;
-    inst.phys_pos_damping = 0.4;
-    inst.phys_rot_weight = 0.3;
-    inst.phys_rot_spring = 0.6;
-    inst.phys_rot_damping = 0.5;
-    set_default_curve(inst.phys_pos_curve, 5.0);
-    set_default_curve(inst.phys_rot_curve, 90.0);
-    inst.phys_pos_curve_en = 0;
-    inst.phys_rot_curve_en = 0;
-    inst.trail_show = 0;
+    inst = MotionInstance{}; // every member that is not a setting is zero, null or empty
+    set_setting_defaults(inst);
     init_motion_state(inst.state);
+}
+
+void keep_host_part(MotionInstance &inst, const MotionInstance &kept) {
+    static_cast<InstanceHostHandles &>(inst) = kept;
+    for (const SettingRow &row : kSettings)
+        if (row.curve != nullptr) (inst.*row.curve).editor_window = (kept.*row.curve).editor_window;
 }
 
 LWInstance instance_create(void *, void *item, LWError *err) {
@@ -133,20 +76,9 @@ LWError instance_copy(LWInstance to, LWInstance from) {
     const MotionInstance *src = as_instance(from);
     if (dst == nullptr || src == nullptr) return nullptr;
 
-    const LWItemID item = dst->item_id;
-    const LWChanGroupID group = dst->channel_group;
-    LWInstUpdate *update = dst->inst_update;
-    LWVParmID channels[kParamCount];
-    for (int i = 0; i < kParamCount; ++i) channels[i] = dst->channels[i];
-
+    const MotionInstance kept = *dst;
     *dst = *src;
-
-    dst->item_id = item;
-    dst->channel_group = group;
-    dst->inst_update = update;
-    for (int i = 0; i < kParamCount; ++i) dst->channels[i] = channels[i];
-    dst->phys_pos_curve.editor_window = nullptr;
-    dst->phys_rot_curve.editor_window = nullptr;
+    keep_host_part(*dst, kept);
     reset_motion_state(dst->state);
     push_param_channels(*dst);
     return nullptr;

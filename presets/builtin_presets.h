@@ -14,12 +14,11 @@ namespace tavencam {
 /// Number of styles; popup indices 1..kBuiltinPresetCount select them, 0 is "None".
 constexpr int kBuiltinPresetCount = 8;
 
-/// One setting as the eight styles set it. Exactly one of `real` and `integer` is set;
-/// an integer setting's values are whole numbers.
+/// One setting as the eight styles set it: a real, flag or integer row of the settings
+/// table (an integer setting's values are whole numbers).
 struct BuiltinPresetValue {
-    double MotionInstance::*real;
-    int MotionInstance::*integer;
-    double values[kBuiltinPresetCount]; ///< column i is the style of popup index i + 1
+    const SettingRow *setting;          ///< the setting written
+    double values[kBuiltinPresetCount]; ///< column i is the style of popup index i + 1, in its unit
 };
 
 /// Number of rows of `kBuiltinPresetValues`.

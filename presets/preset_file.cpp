@@ -3,101 +3,91 @@
 
 #include "presets/conversions.h"
 
+#include <array>
 #include <cstring>
 
 namespace tavencam {
 
 // ---------------------------------------------------------------------------------------
-// The key table: one row per line of a preset file, in the order the lines are written.
-// Int and Real rows are named after their member; a curve has a count row and a point row.
+// The key table: one row per line of a preset file, in the order of the settings table's
+// preset lines. A number setting is one key, its member's name; a curve is a count key and
+// a point key, its name followed by "_count" and "_pt".
 
-#define TC_INT(member)                                                                             \
-    { #member, PresetKeyKind::Int, &MotionInstance::member, nullptr, nullptr }
-#define TC_REAL(member)                                                                            \
-    { #member, PresetKeyKind::Real, nullptr, &MotionInstance::member, nullptr }
-#define TC_CURVE(key, kind, member)                                                                \
-    { key, kind, nullptr, nullptr, &MotionInstance::member }
+namespace {
 
-const PresetKey kPresetKeys[kPresetKeyCount] = {
-    TC_INT(global_enable),
-    TC_REAL(master_mix),
-    TC_REAL(shake_amount),
-    TC_REAL(shake_freq),
-    TC_INT(shake_seed),
-    TC_REAL(wobble_amount),
-    TC_REAL(wobble_freq),
-    TC_REAL(micro_amount),
-    TC_REAL(micro_freq),
-    TC_REAL(gait_amount),
-    TC_REAL(gait_freq),
-    TC_REAL(footfall_impact),
-    TC_REAL(speed_walk),
-    TC_REAL(speed_run),
-    TC_INT(always_shake),
-    TC_INT(always_wobble),
-    TC_INT(always_gait),
-    TC_INT(always_micro),
-    TC_INT(rig_type),
-    TC_REAL(breathing_amount),
-    TC_REAL(breathing_rate),
-    TC_REAL(heartbeat_amount),
-    TC_REAL(heartbeat_rate),
-    TC_REAL(fatigue_rate),
-    TC_REAL(fatigue_max),
-    TC_REAL(banking_amount),
-    TC_REAL(wind_amount),
-    TC_REAL(wind_gustiness),
-    TC_REAL(terrain_roughness),
-    TC_REAL(anticipation_amount),
-    TC_REAL(startup_duration),
-    TC_REAL(phys_pos_weight),
-    TC_REAL(phys_pos_spring),
-    TC_REAL(phys_pos_damping),
-    TC_REAL(phys_rot_weight),
-    TC_REAL(phys_rot_spring),
-    TC_REAL(phys_rot_damping),
-    TC_INT(enable_pos_x),
-    TC_INT(enable_pos_y),
-    TC_INT(enable_pos_z),
-    TC_INT(enable_rot_h),
-    TC_INT(enable_rot_p),
-    TC_INT(enable_rot_b),
-    TC_REAL(infl_pos_x),
-    TC_REAL(infl_pos_y),
-    TC_REAL(infl_pos_z),
-    TC_REAL(infl_rot_h),
-    TC_REAL(infl_rot_p),
-    TC_REAL(infl_rot_b),
-    TC_REAL(limit_speed),
-    TC_REAL(limit_ang_rate),
-    TC_REAL(limit_angle),
-    TC_REAL(key_guard_frames),
-    TC_INT(shake_enable),
-    TC_INT(wobble_enable),
-    TC_INT(micro_enable),
-    TC_INT(gait_enable),
-    TC_INT(breathing_enable),
-    TC_INT(heartbeat_enable),
-    TC_INT(fatigue_enable),
-    TC_INT(banking_enable),
-    TC_INT(wind_enable),
-    TC_INT(terrain_enable),
-    TC_INT(anticipation_enable),
-    TC_INT(startup_enable),
-    TC_INT(phys_pos_enable),
-    TC_INT(phys_rot_enable),
-    TC_INT(trail_show),
-    TC_INT(phys_pos_curve_en),
-    TC_INT(phys_rot_curve_en),
-    TC_CURVE("phys_pos_curve_count", PresetKeyKind::Count, phys_pos_curve),
-    TC_CURVE("phys_pos_curve_pt", PresetKeyKind::Point, phys_pos_curve),
-    TC_CURVE("phys_rot_curve_count", PresetKeyKind::Count, phys_rot_curve),
-    TC_CURVE("phys_rot_curve_pt", PresetKeyKind::Point, phys_rot_curve),
+/// The settings' rows in the order of their preset lines.
+constexpr std::array<int, kSettingCount> rows_in_line_order() {
+    std::array<int, kSettingCount> rows{};
+    for (const SettingRow &row : kSettings) rows[row.preset_line] = row.index;
+    return rows;
+}
+constexpr std::array<int, kSettingCount> kLineOrder = rows_in_line_order();
+
+/// The two key texts of a curve.
+struct CurveKeyText {
+    char count[kPresetKeyTextMax + 1]; ///< "<name>_count"
+    char point[kPresetKeyTextMax + 1]; ///< "<name>_pt"
 };
 
-#undef TC_INT
-#undef TC_REAL
-#undef TC_CURVE
+constexpr void join_key(char *out, const char *name, const char *suffix) {
+    int n = 0;
+    for (const char *c = name; *c != '\0'; ++c) out[n++] = *c;
+    for (const char *c = suffix; *c != '\0'; ++c) out[n++] = *c;
+    if (n > kPresetKeyTextMax) throw "key too long";
+    out[n] = '\0';
+}
+
+/// The curves' key texts, in line order.
+constexpr std::array<CurveKeyText, kPresetCurveCount> curve_key_texts() {
+    std::array<CurveKeyText, kPresetCurveCount> texts{};
+    int n = 0;
+    for (int index : kLineOrder) {
+        const SettingRow &row = kSettings[index];
+        if (row.kind != SettingKind::curve) continue;
+        join_key(texts[n].count, row.name, "_count");
+        join_key(texts[n].point, row.name, "_pt");
+        ++n;
+    }
+    return texts;
+}
+constexpr std::array<CurveKeyText, kPresetCurveCount> kCurveKeyTexts = curve_key_texts();
+
+constexpr std::array<PresetKey, kPresetKeyCount> key_table() {
+    std::array<PresetKey, kPresetKeyCount> keys{};
+    int n = 0, curve = 0;
+    for (int index : kLineOrder) {
+        const SettingRow &row = kSettings[index];
+        switch (row.kind) {
+        case SettingKind::flag:
+        case SettingKind::integer:
+            keys[n++] = {row.name, PresetKeyKind::Int, row.integer, nullptr, nullptr, -1};
+            break;
+        case SettingKind::real:
+            keys[n++] = {row.name, PresetKeyKind::Real, nullptr, row.real, nullptr, -1};
+            break;
+        case SettingKind::curve:
+            keys[n++] = {kCurveKeyTexts[curve].count,
+                         PresetKeyKind::Count,
+                         nullptr,
+                         nullptr,
+                         row.curve,
+                         curve};
+            keys[n++] = {kCurveKeyTexts[curve].point,
+                         PresetKeyKind::Point,
+                         nullptr,
+                         nullptr,
+                         row.curve,
+                         curve};
+            ++curve;
+            break;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+constexpr std::array<PresetKey, kPresetKeyCount> kPresetKeys = key_table();
 
 // ---------------------------------------------------------------------------------------
 // Writer and reader.
@@ -105,7 +95,6 @@ const PresetKey kPresetKeys[kPresetKeyCount] = {
 namespace {
 
 constexpr int kLineChunk = 512; // 511 characters and the terminator
-constexpr int kKeyMax = 127;
 
 void write_key_line(std::FILE *f, const MotionInstance &inst, const PresetKey &k) {
     switch (k.kind) {
@@ -142,18 +131,17 @@ bool write_preset_lines(std::FILE *file, const MotionInstance &inst) {
 }
 
 void apply_preset_stream(MotionInstance &inst, std::FILE *file) {
-    int next_point[2] = {0, 0}; // running counters of the position and rotation curves
+    int next_point[kPresetCurveCount] = {}; // running point counters, one per curve
     char line[kLineChunk];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        char key[kKeyMax + 1];
+        char key[kPresetKeyTextMax + 1];
         double a = 0.0, b = 0.0;
+        static_assert(kPresetKeyTextMax == 127, "the scan's field width");
         const int got = std::sscanf(line, "%127s %lf %lf", key, &a, &b);
         if (got < 2) continue;
         const PresetKey *k = find_key(key);
         if (k == nullptr) continue;
-        int *counter = nullptr;
-        if (k->curve != nullptr)
-            counter = &next_point[k->curve == &MotionInstance::phys_pos_curve ? 0 : 1];
+        int *counter = k->curve_slot >= 0 ? &next_point[k->curve_slot] : nullptr;
         switch (k->kind) {
         case PresetKeyKind::Int:
             inst.*k->integer = truncate_to_int(a);

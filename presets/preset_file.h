@@ -2,16 +2,18 @@
 /// instance's settings.
 ///
 /// A preset file holds one "key value" line per setting, in the order of the key table
-/// `kPresetKeys`, which both the writer and the reader use. The reader takes hand-edited
-/// and damaged files: unknown keys and short lines are skipped, numbers are taken as read
-/// (ints truncated toward zero), and a curve's point count is bounded to its 32 slots.
-/// The folder and its list (presets/preset_folder.h) open and name the files; this part
-/// only turns settings into lines and lines into settings.
+/// `kPresetKeys`, which both the writer and the reader use. The keys and their order come
+/// from the settings table (engine/settings.h): a setting's key is its member name. The reader
+/// takes hand-edited and damaged files: unknown keys and short lines are skipped, numbers are taken
+/// as read (ints truncated toward zero), and a curve's point count is bounded to its 32 slots. The
+/// folder and its list (presets/preset_folder.h) open and name the files; this part only turns
+/// settings into lines and lines into settings.
 #ifndef TAVENCAM_PRESETS_PRESET_FILE_H
 #define TAVENCAM_PRESETS_PRESET_FILE_H
 
 #include "plugin/instance.h"
 
+#include <array>
 #include <cstdio>
 
 namespace tavencam {
@@ -31,12 +33,21 @@ struct PresetKey {
     int MotionInstance::*integer;         ///< Int: the field
     double MotionInstance::*real;         ///< Real: the field
     ResponseCurve MotionInstance::*curve; ///< Count and Point: the curve
+    int curve_slot;                       ///< Count and Point: which curve, from 0; else -1
 };
 
-/// Lines of the key table, one per setting and two per curve.
-constexpr int kPresetKeyCount = 74;
-/// The key table, in the order the lines are written.
-extern const PresetKey kPresetKeys[kPresetKeyCount];
+/// Number of curve settings; each is a count line and then one line per point.
+constexpr int kPresetCurveCount = [] {
+    int n = 0;
+    for (const SettingRow &row : kSettings) n += row.kind == SettingKind::curve ? 1 : 0;
+    return n;
+}();
+/// Lines of the key table, one per number setting and two per curve.
+constexpr int kPresetKeyCount = kSettingCount + kPresetCurveCount;
+/// Longest key the reader takes, in characters.
+constexpr int kPresetKeyTextMax = 127;
+/// The key table, in the order the lines are written: the settings table's preset lines.
+extern const std::array<PresetKey, kPresetKeyCount> kPresetKeys;
 
 /// Writes the instance's fields as preset lines, in table order: every key once, and one
 /// point line per point in use after each curve's count. False when the stream reports

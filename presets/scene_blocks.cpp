@@ -1,4 +1,5 @@
 // The twelve scene blocks of a motion instance, and the look-up of a loaded target name.
+// Which setting goes into which block, and where, is the settings table's scene slot.
 #include "presets/scene_blocks.h"
 
 #include "plugin/channels.h"
@@ -15,7 +16,7 @@ namespace {
 // Block identifier lists: one tag each, ended by an empty entry, in writing order.
 enum BlockIndex { kH, kM, kB, kR, kY, kG, kF, kV, kO, kP, kT, kE, kBlockCount };
 
-const LWBlockIdent kBlockIds[kBlockCount][2] = {
+constexpr LWBlockIdent kBlockIds[kBlockCount][2] = {
     {{LWID_('T', 'C', '3', 'H'), "TC3H"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'M'), "TC3M"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'B'), "TC3B"}, {0, nullptr}},
@@ -86,73 +87,91 @@ void read_curve_points(const LWLoadState &l, ResponseCurve &c, int n) {
 /// One value of a numeric block: a real or an integer member of the instance. A value
 /// with neither is written as 0 and ignored on reading.
 struct BlockValue {
-    double MotionInstance::*real;
-    int MotionInstance::*integer;
+    double MotionInstance::*real; ///< a real member, stored at single precision
+    int MotionInstance::*integer; ///< an integer member, stored as a float and truncated back
 };
 
-constexpr BlockValue real(double MotionInstance::*member) {
-    return {member, nullptr};
-}
-constexpr BlockValue integer(int MotionInstance::*member) {
-    return {nullptr, member};
-}
-constexpr BlockValue kIgnored{nullptr, nullptr};
+/// Most values a numeric block holds.
+constexpr int kMaxBlockValues = 16;
 
 /// A block of plain values, written by one writeFP call and read back by one readFP call.
 struct ValueBlock {
-    BlockIndex block;
-    int count;
-    BlockValue values[16];
+    BlockIndex block;                   ///< which block
+    int count;                          ///< values written and read
+    BlockValue values[kMaxBlockValues]; ///< the members, by slot
 };
 
-using MI = MotionInstance;
+/// The last letter of a block's tag, which the settings table's scene slots name.
+constexpr char block_letter(BlockIndex block) {
+    return kBlockIds[block][0].token[3];
+}
 
-// The numeric blocks, value by value; the writer and the reader both use these.
-constexpr ValueBlock kMainLayers{kM,
-                                 10,
-                                 {real(&MI::shake_amount), real(&MI::shake_freq),
-                                  integer(&MI::shake_seed), real(&MI::wobble_amount),
-                                  real(&MI::wobble_freq), real(&MI::micro_amount),
-                                  real(&MI::micro_freq), real(&MI::gait_amount),
-                                  real(&MI::gait_freq), real(&MI::footfall_impact)}};
-constexpr ValueBlock kLocomotion{kB,
-                                 7,
-                                 {real(&MI::speed_walk), real(&MI::speed_run),
-                                  integer(&MI::always_shake), integer(&MI::always_wobble),
-                                  integer(&MI::always_gait), integer(&MI::always_micro),
-                                  integer(&MI::rig_type)}};
-constexpr ValueBlock kDetail{
-    kR,
-    12,
-    {real(&MI::breathing_amount), real(&MI::breathing_rate), real(&MI::heartbeat_amount),
-     real(&MI::heartbeat_rate), real(&MI::fatigue_rate), real(&MI::fatigue_max),
-     real(&MI::banking_amount), real(&MI::wind_amount), real(&MI::wind_gustiness),
-     real(&MI::terrain_roughness), real(&MI::anticipation_amount), real(&MI::startup_duration)}};
-constexpr ValueBlock kSprings{kY,
-                              6,
-                              {real(&MI::phys_pos_weight), real(&MI::phys_pos_spring),
-                               real(&MI::phys_pos_damping), real(&MI::phys_rot_weight),
-                               real(&MI::phys_rot_spring), real(&MI::phys_rot_damping)}};
-constexpr ValueBlock kGlobal{kG, 2, {integer(&MI::global_enable), real(&MI::master_mix)}};
-constexpr ValueBlock kSwitches{
-    kF,
-    16,
-    {integer(&MI::shake_enable), integer(&MI::wobble_enable), integer(&MI::micro_enable),
-     integer(&MI::gait_enable), integer(&MI::breathing_enable), integer(&MI::heartbeat_enable),
-     integer(&MI::fatigue_enable), integer(&MI::banking_enable), integer(&MI::wind_enable),
-     integer(&MI::terrain_enable), integer(&MI::anticipation_enable), integer(&MI::startup_enable),
-     integer(&MI::phys_pos_enable), integer(&MI::phys_rot_enable), integer(&MI::trail_show),
-     kIgnored}};
-constexpr ValueBlock kOutput{
-    kO,
-    16,
-    {integer(&MI::enable_pos_x), integer(&MI::enable_pos_y), integer(&MI::enable_pos_z),
-     integer(&MI::enable_rot_h), integer(&MI::enable_rot_p), integer(&MI::enable_rot_b),
-     real(&MI::infl_pos_x), real(&MI::infl_pos_y), real(&MI::infl_pos_z), real(&MI::infl_rot_h),
-     real(&MI::infl_rot_p), real(&MI::infl_rot_b), real(&MI::limit_speed),
-     real(&MI::limit_ang_rate), real(&MI::limit_angle), real(&MI::key_guard_frames)}};
-constexpr ValueBlock kPopups{
-    kP, 2, {integer(&MI::builtin_preset_index), integer(&MI::user_preset_index)}};
+/// The block of `count` values: each setting whose scene slot lies in it at its slot; a
+/// slot without a setting is written as 0 and ignored on reading.
+constexpr ValueBlock settings_block(BlockIndex block, int count) {
+    if (count > kMaxBlockValues) throw "block too long";
+    const char letter = block_letter(block);
+    ValueBlock b{block, count, {}};
+    for (const SettingRow &row : kSettings) {
+        if (row.scene.block != letter) continue;
+        if (row.scene.slot >= count) throw "scene slot beyond its block";
+        b.values[row.scene.slot] = {row.real, row.integer};
+    }
+    return b;
+}
+
+// The numeric blocks; the writer and the reader both use these.
+constexpr ValueBlock kMainLayers = settings_block(kM, 10);
+constexpr ValueBlock kLocomotion = settings_block(kB, 7);
+constexpr ValueBlock kDetail = settings_block(kR, 12);
+constexpr ValueBlock kSprings = settings_block(kY, 6);
+constexpr ValueBlock kGlobal = settings_block(kG, 2);
+constexpr ValueBlock kSwitches = settings_block(kF, 16);
+constexpr ValueBlock kOutput = settings_block(kO, 16);
+/// The popup selections are the instance's, not settings.
+constexpr ValueBlock kPopups{kP,
+                             2,
+                             {{nullptr, &MotionInstance::builtin_preset_index},
+                              {nullptr, &MotionInstance::user_preset_index}}};
+
+/// The curve block opens with a group of four: the settings of slots 0 to 3 of "TC3V",
+/// where a curve stands for its point count; the curves' points follow in slot order.
+constexpr int kCurveHeadCount = 4;
+struct CurveHead {
+    int MotionSettings::*flag[kCurveHeadCount];            ///< slots holding a switch
+    ResponseCurve MotionSettings::*curve[kCurveHeadCount]; ///< slots holding a curve's count
+};
+constexpr CurveHead curve_head() {
+    CurveHead h{};
+    for (const SettingRow &row : kSettings) {
+        if (row.scene.block != block_letter(kV)) continue;
+        if (row.scene.slot >= kCurveHeadCount) throw "scene slot beyond the curve head";
+        h.flag[row.scene.slot] = row.integer;
+        h.curve[row.scene.slot] = row.curve;
+    }
+    return h;
+}
+constexpr CurveHead kCurveHead = curve_head();
+
+constexpr int filled_values(const ValueBlock &b) {
+    int n = 0;
+    for (int i = 0; i < b.count; ++i)
+        n += b.values[i].real != nullptr || b.values[i].integer != nullptr;
+    return n;
+}
+constexpr int filled_head_slots() {
+    int n = 0;
+    for (int i = 0; i < kCurveHeadCount; ++i)
+        n += kCurveHead.flag[i] != nullptr || kCurveHead.curve[i] != nullptr;
+    return n;
+}
+static_assert(filled_values(kSwitches) == kSwitches.count - 1,
+              "the last value of the switch block is a spare, written as 0");
+static_assert(filled_values(kMainLayers) + filled_values(kLocomotion) + filled_values(kDetail) +
+                      filled_values(kSprings) + filled_values(kGlobal) + filled_values(kSwitches) +
+                      filled_values(kOutput) + filled_head_slots() ==
+                  kSettingCount,
+              "every setting is stored in exactly one block");
 
 /// The numeric blocks before the curves, and after them, in writing order.
 constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion, &kDetail,
@@ -160,7 +179,7 @@ constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion,
 constexpr const ValueBlock *kBlocksAfterCurves[] = {&kOutput, &kPopups};
 
 void write_value_block(const LWSaveState &s, const MotionInstance &m, const ValueBlock &b) {
-    float vals[16];
+    float vals[kMaxBlockValues];
     for (int i = 0; i < b.count; ++i) {
         const BlockValue &v = b.values[i];
         vals[i] = v.real != nullptr      ? f32(m.*v.real)
@@ -172,7 +191,7 @@ void write_value_block(const LWSaveState &s, const MotionInstance &m, const Valu
 
 /// Reads a numeric block into the instance; false when the block is absent.
 bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock &b) {
-    float vals[16];
+    float vals[kMaxBlockValues];
     if (!read_block(l, b.block, vals, b.count)) return false;
     for (int i = 0; i < b.count; ++i) {
         const BlockValue &v = b.values[i];
@@ -197,14 +216,18 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
     write_block(s, kH, h, 1);
     for (const ValueBlock *b : kBlocksBeforeCurves) write_value_block(s, m, *b);
 
-    // Curves: a group of four, then one group of two per point.
-    const int n = curve_point_count(m.phys_pos_curve);
-    const int k = curve_point_count(m.phys_rot_curve);
+    // Curves: a group of four, then one group of two per point of each curve.
+    float head[kCurveHeadCount];
+    for (int i = 0; i < kCurveHeadCount; ++i) {
+        head[i] = kCurveHead.curve[i] != nullptr  ? f32(curve_point_count(m.*kCurveHead.curve[i]))
+                  : kCurveHead.flag[i] != nullptr ? f32(m.*kCurveHead.flag[i])
+                                                  : 0.0f;
+    }
     s.beginBlk(s.writeData, kBlockIds[kV], 0);
-    const float head[] = {f32(m.phys_pos_curve_en), f32(n), f32(m.phys_rot_curve_en), f32(k)};
-    s.writeFP(s.writeData, head, 4);
-    write_curve_points(s, m.phys_pos_curve, n);
-    write_curve_points(s, m.phys_rot_curve, k);
+    s.writeFP(s.writeData, head, kCurveHeadCount);
+    for (ResponseCurve MotionSettings::*curve : kCurveHead.curve) {
+        if (curve != nullptr) write_curve_points(s, m.*curve, curve_point_count(m.*curve));
+    }
     s.endBlk(s.writeData);
 
     for (const ValueBlock *b : kBlocksAfterCurves) write_value_block(s, m, *b);
@@ -238,19 +261,22 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     for (const ValueBlock *b : kBlocksBeforeCurves) {
         const bool found = read_value_block(l, m, *b);
         // A rig type this module does not know loads as "Handheld".
-        if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type > 3)) m.rig_type = 0;
+        if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type >= kRigTypeCount))
+            m.rig_type = 0;
     }
     if (find_block(l, kV)) {
         if (version >= 2) {
-            read_values(l, v, 4);
-            const int n = truncate_clamped(static_cast<double>(v[1]), 0, kMaxCurvePoints);
-            const int k = truncate_clamped(static_cast<double>(v[3]), 0, kMaxCurvePoints);
-            m.phys_pos_curve_en = as_int(v[0]);
-            m.phys_pos_curve.count = n;
-            m.phys_rot_curve_en = as_int(v[2]);
-            m.phys_rot_curve.count = k;
-            read_curve_points(l, m.phys_pos_curve, n);
-            read_curve_points(l, m.phys_rot_curve, k);
+            read_values(l, v, kCurveHeadCount);
+            for (int i = 0; i < kCurveHeadCount; ++i) {
+                if (kCurveHead.flag[i] != nullptr) m.*kCurveHead.flag[i] = as_int(v[i]);
+                if (kCurveHead.curve[i] != nullptr) {
+                    (m.*kCurveHead.curve[i]).count =
+                        truncate_clamped(static_cast<double>(v[i]), 0, kMaxCurvePoints);
+                }
+            }
+            for (ResponseCurve MotionSettings::*curve : kCurveHead.curve) {
+                if (curve != nullptr) read_curve_points(l, m.*curve, (m.*curve).count);
+            }
         }
         l.endBlk(l.readData);
     }

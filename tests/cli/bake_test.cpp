@@ -1,6 +1,8 @@
 // Baking through the library the command runs: the baked scene file plays the final motion
-// back bit for bit, chunks start where a farm node starts, settings reach the module
-// through its panel, and a failed bake leaves the folder as it was.
+// back bit for bit, the .chan and glTF files hold the world motion through moving parents,
+// chunks start where a farm node starts, settings reach the module through its panel, a
+// failed bake leaves the folder as it was, and messages show names without acting on the
+// terminal.
 #include "cli/bake.h"
 #include "cli/commands.h"
 #include "cli/motion_csv.h"

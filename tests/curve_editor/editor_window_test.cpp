@@ -342,6 +342,25 @@ TEST_F(EditorTest, DestroyingTheInstanceClosesBothEditors) {
     EXPECT_FALSE(IsWindow(b));
 }
 
+TEST_F(EditorTest, CopyOntoTheInstanceKeepsItsEditorUntilItIsDestroyed) {
+    LWError err = nullptr;
+    auto *src = static_cast<MotionInstance *>(instance_create(nullptr, nullptr, &err));
+    ASSERT_NE(src, nullptr);
+    src->phys_pos_curve.points[1].value = 1.5;
+    const HWND hwnd = window();
+
+    EXPECT_EQ(instance_copy(inst, src), nullptr);
+    instance_destroy(src);
+    // The window still edits this instance's curve, which now holds the copied points.
+    EXPECT_EQ(window(), hwnd);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(curve().points[1].value, 1.5);
+
+    instance_destroy(inst);
+    inst = nullptr;
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(EditorTest, WindowKeepsItsMinimumSize) {
     MINMAXINFO info{};
     EXPECT_EQ(SendMessageA(window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);

@@ -10,7 +10,6 @@
 
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
-#include "plugin/instance.h"
 #include "support/allocation_counter.h"
 
 namespace tavencam {
@@ -46,8 +45,8 @@ struct CutWalk {
 
 /// Every layer and both springs on, the warm-up on, binding speed and turn-rate limits.
 MotionSettings everything_on() {
-    MotionInstance inst{};
-    set_instance_defaults(inst);
+    test::EngineInstance inst{};
+    test::set_engine_defaults(inst);
     inst.terrain_roughness = 0.8;
     inst.wind_gustiness = 0.8;
     inst.fatigue_rate = 2.0;
@@ -60,13 +59,6 @@ MotionSettings everything_on() {
     inst.limit_ang_rate = 4.0;
     inst.trail_show = 1;
     return inst;
-}
-
-/// The sample where no channel exists: each animatable setting's own value.
-ParamSample sample_from(const MotionSettings &settings) {
-    MotionInstance inst{};
-    static_cast<MotionSettings &>(inst) = settings;
-    return test::sample_of(inst);
 }
 
 class EngineCoherence : public ::testing::Test {
@@ -101,7 +93,7 @@ protected:
     }
 
     MotionSettings settings = everything_on();
-    CutWalk walk{sample_from(settings)};
+    CutWalk walk{test::sample_of(settings)};
     ReplaySource source{&walk, CutWalk::keyed_at, CutWalk::sample_at};
 };
 

@@ -9,8 +9,6 @@
 
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
-#include "plugin/channels.h"
-#include "plugin/instance.h"
 
 namespace tavencam {
 namespace {
@@ -58,9 +56,9 @@ struct Scene {
 };
 
 /// Every layer, both springs and their curves, the rig's own terms, every limit, the trail.
-MotionInstance everything_on() {
-    MotionInstance inst{};
-    set_instance_defaults(inst);
+MotionSettings everything_on() {
+    test::EngineInstance inst{};
+    test::set_engine_defaults(inst);
     inst.terrain_roughness = 0.8;
     inst.wind_gustiness = 0.8;
     inst.fatigue_rate = 2.0;
@@ -111,7 +109,7 @@ bool finite(const FinalMotion &m) {
 /// Evaluates frames first..kLast in order, then rewinds to frame 50 (a replay through the
 /// bad frames), checking the state after every evaluation and the output of every frame
 /// whose own inputs are finite.
-void run_case(const MotionInstance &settings, Scene &scene, int first, const std::string &name) {
+void run_case(const MotionSettings &settings, Scene &scene, int first, const std::string &name) {
     const ReplaySource source{&scene, Scene::keyed_at, Scene::sample_at};
     MotionState state{};
     init_motion_state(state);
@@ -136,7 +134,7 @@ void run_case(const MotionInstance &settings, Scene &scene, int first, const std
 }
 
 TEST(FiniteState, NonFiniteInputsSpoilOnlyTheirOwnFrames) {
-    const MotionInstance settings = everything_on();
+    const MotionSettings settings = everything_on();
     const double values[] = {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
@@ -150,11 +148,11 @@ TEST(FiniteState, NonFiniteInputsSpoilOnlyTheirOwnFrames) {
             for (int input = 0; input < 9 + kParamCount; ++input) {
                 Scene scene{test::sample_of(settings), {}};
                 scene.bad = input < 9 ? BadInput{input, nullptr, values[v], span[0], span[1]}
-                                      : BadInput{-1, kParamChannels[input - 9].sample, values[v],
+                                      : BadInput{-1, test::animatable(input - 9).sample, values[v],
                                                  span[0], span[1]};
                 const std::string name =
                     std::string(value_names[v]) + " in " +
-                    (input < 9 ? keyed_names[input] : kParamChannels[input - 9].name) +
+                    (input < 9 ? keyed_names[input] : test::animatable(input - 9).channel) +
                     " at frames " + std::to_string(span[0]) + ".." + std::to_string(span[1]);
                 run_case(settings, scene, 0, name + ", played from 0");
                 if (::testing::Test::HasFatalFailure()) return;

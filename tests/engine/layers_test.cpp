@@ -26,13 +26,13 @@ struct Offsets {
 class LayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_instance_defaults(inst);
+        test::set_engine_defaults(inst);
         inst.state.noise_seed_a = 42.0;
         inst.state.noise_seed_b = 137.0;
         inst.state.startup_time = 0.0;
         sample = sample_of(inst);
     }
-    MotionInstance inst{};
+    test::EngineInstance inst{};
     ParamSample sample{};
 };
 
@@ -145,15 +145,15 @@ TEST_F(LayersTest, AtRestOnlyTheFlaggedLayersAct) {
 
     inst.always_shake = inst.always_wobble = inst.always_gait = 1;
     for (auto run :
-         {+[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+         {+[](double *p, double *r, double L, const ParamSample &s, const test::EngineInstance &i) {
               (void)p;
               shake_layer(r, 1.37, L, s, i);
           },
-          +[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+          +[](double *p, double *r, double L, const ParamSample &s, const test::EngineInstance &i) {
               (void)p;
               wobble_layer(r, 1.37, L, s, i);
           },
-          +[](double *p, double *r, double L, const ParamSample &s, const MotionInstance &i) {
+          +[](double *p, double *r, double L, const ParamSample &s, const test::EngineInstance &i) {
               gait_layer(p, r, 1.37, L, s, i);
           }}) {
         Offsets rest;
@@ -196,7 +196,7 @@ TEST_F(LayersTest, ShakeFollowsItsSeedAtOnce) {
 struct Footfall {
     double drop, pitch;
 };
-Footfall footfall_at(const MotionInstance &inst, ParamSample sample, double t, double L) {
+Footfall footfall_at(const test::EngineInstance &inst, ParamSample sample, double t, double L) {
     Offsets on, off;
     gait_layer(on.pos, on.rot, t, L, sample, inst);
     sample.footfall_impact = 0.0;

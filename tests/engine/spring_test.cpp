@@ -103,12 +103,12 @@ TEST(SpringStep, NegativeDampingIsSteppedUndampedAndStaysBounded) {
 class SpringStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_instance_defaults(inst);
+        test::set_engine_defaults(inst);
         sample = sample_of(inst);
     }
     MotionState &st() { return inst.state; }
     void stage(double step) { spring_stage(inst, pos, rot, step, sample, st()); }
-    MotionInstance inst{};
+    test::EngineInstance inst{};
     ParamSample sample{};
     double pos[3] = {0, 0, 0};
     double rot[3] = {0, 0, 0};

@@ -15,11 +15,11 @@ using test::sample_of;
 class StatefulLayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_instance_defaults(inst);
+        test::set_engine_defaults(inst);
         sample = sample_of(inst);
     }
     MotionState &st() { return inst.state; }
-    MotionInstance inst{};
+    test::EngineInstance inst{};
     ParamSample sample{};
     double pos[3] = {0, 0, 0};
     double rot[3] = {0, 0, 0};

@@ -1,6 +1,7 @@
 // .chan camera moves: what the reader accepts, what it refuses and how it says so, and a
 // written move read back giving the same motion.
 #include "host/chan_file.h"
+#include "host/conventions.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tavencam::host;
-
-constexpr double kDeg = 0.017453292519943295;
 
 struct ChanFiles : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /

@@ -14,7 +14,6 @@ namespace {
 
 using namespace tavencam::host;
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kTol = 1e-12;
 
 struct V3 {

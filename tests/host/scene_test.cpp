@@ -1,6 +1,7 @@
 // The scene and the item service: enumeration, keys, parent-space and world values, and
 // the world axes convention (forward +Z at heading 0, positive pitch tilts it down, bank
 // turns about forward).
+#include "host/conventions.h"
 #include "host/host.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@ namespace {
 
 using tavencam::host::Host;
 using tavencam::host::Item;
+using tavencam::host::kDeg;
 using tavencam::host::KeyTrack;
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kTol = 1e-12;
 
 LWItemInfo *item_info() {

@@ -69,7 +69,8 @@ TEST_F(Commands, BuiltinWalkIsAppliedPushedAndNotifiedOnce) {
 
     // "Walk" is column 1 of the preset table; what it does not write is back at default.
     for (const tavencam::BuiltinPresetValue &row : tavencam::kBuiltinPresetValues) {
-        const double now = row.real != nullptr ? inst_->*row.real : inst_->*row.integer;
+        const tavencam::SettingRow &s = *row.setting;
+        const double now = s.real != nullptr ? inst_->*s.real : inst_->*s.integer;
         EXPECT_EQ(now, row.values[1]);
     }
     EXPECT_EQ(inst_->trail_show, 0);
@@ -222,7 +223,14 @@ TEST_F(Commands, AboutShowsTheProductInAMessageBox) {
     ASSERT_EQ(tcw_message_box(0, &box), 1);
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_STREQ(box.caption, "About Tavencam");
-    EXPECT_EQ(std::string(box.text).rfind("Tavencam V2.0\n\n", 0), 0u) << box.text;
+    EXPECT_STREQ(box.text,
+                 "Tavencam V2.0\n"
+                 "\n"
+                 "Hand-held camera motion for any scene item: shake, sway, jitter, walk cycle,\n"
+                 "breathing, heartbeat, fatigue, turn tilt, wind, ground and warm-up layers,\n"
+                 "followed through by position and rotation springs.\n"
+                 "\n"
+                 "Rig profiles: Handheld, Shoulder Rig, Gimbal, Steadicam.");
     EXPECT_EQ(box.type & (MB_ICONINFORMATION | MB_TOPMOST), UINT(MB_ICONINFORMATION | MB_TOPMOST));
     EXPECT_TRUE(host_.instance_updates().empty());
 }

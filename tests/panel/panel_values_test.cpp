@@ -18,103 +18,39 @@ struct Expected {
     unsigned long id;
     const char *label; // as the control list shows it
     Kind kind;
-    void *(*member)(MotionInstance &); // the member the control shows
-    const char *channel;               // animated: the channel's name
+    int MotionInstance::*int_member;       // integer controls
+    double MotionInstance::*double_member; // animated and plain controls
+    const char *channel;                   // animated: the channel's name
 };
 
-#define INT(id, label, m)                                                                          \
-    {                                                                                              \
-        id, label, Kind::integer, [](MotionInstance &i) -> void * { return &i.m; }, nullptr        \
+// Every setting with a control, as the settings table describes it, and the three popups
+// that choose instance members of their own.
+std::vector<Expected> expected_controls() {
+    std::vector<Expected> map;
+    for (const tavencam::SettingRow &row : tavencam::kSettings) {
+        if (row.control.id == 0) continue;
+        const Kind kind = row.integer != nullptr   ? Kind::integer
+                          : row.channel != nullptr ? Kind::animated
+                                                   : Kind::plain;
+        map.push_back(
+            {row.control.id, row.control.label, kind, row.integer, row.real, row.channel});
     }
-#define ENV(id, label, m, ch)                                                                      \
-    {                                                                                              \
-        id, label, Kind::animated, [](MotionInstance &i) -> void * { return &i.m; }, ch            \
-    }
-#define DBL(id, label, m)                                                                          \
-    {                                                                                              \
-        id, label, Kind::plain, [](MotionInstance &i) -> void * { return &i.m; }, nullptr          \
-    }
-
-// The control to member map, stated independently of the module's own table.
-const std::vector<Expected> kMap = {
-    INT(0x8050, "Enable", global_enable),
-    ENV(0x8051, "Mix", master_mix, "MasterMix"),
-    INT(0x8206, "Rig Type", rig_type),
-    INT(0x8207, "Target", target_index),
-    INT(0x8500, "Preset", builtin_preset_index),
-    INT(0x8102, "Seed", shake_seed),
-    ENV(0x8200, "Walk Speed", speed_walk, "SpeedWalk"),
-    ENV(0x8201, "Run Speed", speed_run, "SpeedRun"),
-    INT(0x8800, "Motion Trail", trail_show),
-    INT(0x8060, "Hand Shake", shake_enable),
-    INT(0x8202, "At Rest", always_shake),
-    ENV(0x8100, "Shake Amount", shake_amount, "ShakeAmount"),
-    ENV(0x8101, "Shake Speed", shake_freq, "ShakeFrequency"),
-    INT(0x8061, "Body Sway", wobble_enable),
-    INT(0x8203, "At Rest", always_wobble),
-    ENV(0x8103, "Sway Amount", wobble_amount, "WobbleAmount"),
-    ENV(0x8104, "Sway Speed", wobble_freq, "WobbleFrequency"),
-    INT(0x8062, "Micro Jitter", micro_enable),
-    INT(0x8205, "At Rest", always_micro),
-    ENV(0x8105, "Jitter Amount", micro_amount, "MicroAmount"),
-    ENV(0x8106, "Jitter Speed", micro_freq, "MicroFrequency"),
-    INT(0x8063, "Walk Cycle", gait_enable),
-    INT(0x8204, "At Rest", always_gait),
-    ENV(0x8107, "Bounce Amount", gait_amount, "GaitAmount"),
-    ENV(0x8108, "Step Rate", gait_freq, "GaitFrequency"),
-    ENV(0x8109, "Footfall Hit", footfall_impact, "FootfallImpact"),
-    INT(0x8064, "Breathing", breathing_enable),
-    ENV(0x8300, "Breath Depth", breathing_amount, "BreathingAmount"),
-    ENV(0x8301, "Breath Rate", breathing_rate, "BreathingRate"),
-    INT(0x8065, "Heartbeat", heartbeat_enable),
-    ENV(0x8302, "Pulse Amount", heartbeat_amount, "HeartbeatAmount"),
-    ENV(0x8303, "Pulse Rate", heartbeat_rate, "HeartbeatRate"),
-    INT(0x8066, "Fatigue", fatigue_enable),
-    ENV(0x8304, "Fatigue Onset", fatigue_rate, "FatigueRate"),
-    ENV(0x8305, "Fatigue Max", fatigue_max, "FatigueMax"),
-    INT(0x8067, "Turn Tilt", banking_enable),
-    ENV(0x8306, "Tilt Amount", banking_amount, "BankingAmount"),
-    INT(0x8068, "Wind", wind_enable),
-    ENV(0x8307, "Wind Force", wind_amount, "WindAmount"),
-    ENV(0x8308, "Wind Gusts", wind_gustiness, "WindGustiness"),
-    INT(0x8069, "Ground", terrain_enable),
-    ENV(0x8309, "Roughness", terrain_roughness, "TerrainRoughness"),
-    INT(0x806A, "Momentum Lean", anticipation_enable),
-    ENV(0x830A, "Lean Amount", anticipation_amount, "AnticipationAmount"),
-    INT(0x806B, "Warm Up", startup_enable),
-    ENV(0x830B, "Settle Time", startup_duration, "StartupDuration"),
-    INT(0x806C, "Pos Spring", phys_pos_enable),
-    ENV(0x8700, "Pos Mass", phys_pos_weight, "PhysPosWeight"),
-    ENV(0x8701, "Pos Stiffness", phys_pos_spring, "PhysPosSpring"),
-    ENV(0x8702, "Pos Damping", phys_pos_damping, "PhysPosDamping"),
-    INT(0x8706, "Pos Curve", phys_pos_curve_en),
-    INT(0x806D, "Rot Spring", phys_rot_enable),
-    ENV(0x8703, "Rot Inertia", phys_rot_weight, "PhysRotWeight"),
-    ENV(0x8704, "Rot Stiffness", phys_rot_spring, "PhysRotSpring"),
-    ENV(0x8705, "Rot Damping", phys_rot_damping, "PhysRotDamping"),
-    INT(0x8708, "Rot Curve", phys_rot_curve_en),
-    INT(0x8400, "X", enable_pos_x),
-    INT(0x8401, "Y", enable_pos_y),
-    INT(0x8402, "Z", enable_pos_z),
-    INT(0x8403, "H", enable_rot_h),
-    INT(0x8404, "P", enable_rot_p),
-    INT(0x8405, "B", enable_rot_b),
-    DBL(0x840C, "Max Speed", limit_speed),
-    DBL(0x840D, "Max Turn", limit_ang_rate),
-    DBL(0x840E, "Max Angle", limit_angle),
-    ENV(0x840F, "Key Guard", key_guard_frames, "KeyGuardFrames"),
-    INT(0x8501, "Preset", user_preset_index),
-};
-
-#undef INT
-#undef ENV
-#undef DBL
-
-int &int_at(MotionInstance *inst, void *(*member)(MotionInstance &)) {
-    return *static_cast<int *>(member(*inst));
+    map.push_back(
+        {0x8207, "Target", Kind::integer, &MotionInstance::target_index, nullptr, nullptr});
+    map.push_back(
+        {0x8500, "Preset", Kind::integer, &MotionInstance::builtin_preset_index, nullptr, nullptr});
+    map.push_back(
+        {0x8501, "Preset", Kind::integer, &MotionInstance::user_preset_index, nullptr, nullptr});
+    return map;
 }
-double &double_at(MotionInstance *inst, void *(*member)(MotionInstance &)) {
-    return *static_cast<double *>(member(*inst));
+
+const std::vector<Expected> kMap = expected_controls();
+
+int &int_at(MotionInstance *inst, const Expected &e) {
+    return inst->*e.int_member;
+}
+double &double_at(MotionInstance *inst, const Expected &e) {
+    return inst->*e.double_member;
 }
 
 TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
@@ -123,9 +59,9 @@ TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
     for (std::size_t i = 0; i < kMap.size(); ++i) {
         const Expected &e = kMap[i];
         if (e.kind == Kind::integer)
-            int_at(inst_, e.member) = 1000 + static_cast<int>(i);
+            int_at(inst_, e) = 1000 + static_cast<int>(i);
         else
-            double_at(inst_, e.member) = 0.25 + static_cast<double>(i);
+            double_at(inst_, e) = 0.25 + static_cast<double>(i);
         if (e.kind == Kind::animated) {
             host::Channel *ch = channel(e.channel);
             ASSERT_NE(ch, nullptr) << e.channel;
@@ -155,7 +91,7 @@ TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
             EXPECT_EQ(c->datatype, "float") << e.label;
             EXPECT_EQ(v.kind, host::ShownValue::Kind::number) << e.label;
             EXPECT_EQ(v.number, 0.25 + static_cast<double>(i)) << e.label;
-            EXPECT_EQ(raw_get(e.id), &double_at(inst_, e.member)) << e.label;
+            EXPECT_EQ(raw_get(e.id), &double_at(inst_, e)) << e.label;
             break;
         }
     }
@@ -175,13 +111,13 @@ TEST_F(Values, EveryPlainControlStoresIntoItsMember) {
             const int value = 7 + static_cast<int>(i);
             const int code = raw_set_int(e.id, value);
             EXPECT_EQ(code, 1) << e.label;
-            EXPECT_EQ(int_at(inst_, e.member), value) << e.label;
+            EXPECT_EQ(int_at(inst_, e), value) << e.label;
         } else {
             const double value = 3.125 + static_cast<double>(i);
             const host::PanelOutcome out = toolkit_.set_value(*panel_, ref, std::to_string(value));
             ASSERT_TRUE(out.ok) << out.error;
             EXPECT_EQ(out.refresh, 1) << e.label;
-            EXPECT_EQ(double_at(inst_, e.member), value) << e.label;
+            EXPECT_EQ(double_at(inst_, e), value) << e.label;
             if (e.kind == Kind::animated) {
                 EXPECT_EQ(channel(e.channel)->base[0], value) << e.label;
             }

@@ -123,6 +123,10 @@ TEST(InstanceCopy, KeepsTheDestinationsOwnHandlesAndRestartsItsState) {
     int window_marker = 0;
     src->phys_pos_curve.editor_window = &window_marker;
     src->phys_rot_curve.editor_window = &window_marker;
+    // The destination's own open window edits the destination's curve: it stays, so that
+    // destroying the destination still closes it.
+    int dst_window_marker = 0;
+    dst->phys_rot_curve.editor_window = &dst_window_marker;
     src->state.step_count = 9;
     src->state.needs_init = 0;
     src->state.trail_count = 4;
@@ -140,7 +144,7 @@ TEST(InstanceCopy, KeepsTheDestinationsOwnHandlesAndRestartsItsState) {
     EXPECT_EQ(dst->target_index, 2);
     EXPECT_EQ(dst->phys_pos_curve.points[1].value, 1.7);
     EXPECT_EQ(dst->phys_pos_curve.editor_window, nullptr);
-    EXPECT_EQ(dst->phys_rot_curve.editor_window, nullptr);
+    EXPECT_EQ(dst->phys_rot_curve.editor_window, &dst_window_marker);
     EXPECT_EQ(src->phys_pos_curve.editor_window, &window_marker);
     EXPECT_EQ(dst->state.needs_init, 1);
     EXPECT_EQ(dst->state.step_count, 0);
@@ -151,6 +155,7 @@ TEST(InstanceCopy, KeepsTheDestinationsOwnHandlesAndRestartsItsState) {
 
     src->phys_pos_curve.editor_window = nullptr;
     src->phys_rot_curve.editor_window = nullptr;
+    dst->phys_rot_curve.editor_window = nullptr; // not real windows: nothing to close
     EXPECT_EQ(instance_copy(nullptr, src.get()), nullptr);
     EXPECT_EQ(instance_copy(dst.get(), nullptr), nullptr);
 }

@@ -66,11 +66,13 @@ const Expected kExpected[8] = {
      {1, 0, 1, 0}},
 };
 
-bool written_by_presets(const PresetKey &k) {
+bool written_by_presets(const SettingRow &row) {
+    const double MotionInstance::*real = row.real;
+    const int MotionInstance::*integer = row.integer;
     for (auto r : kReals)
-        if (k.real == r) return true;
+        if (real != nullptr && real == r) return true;
     for (auto i : kInts)
-        if (k.integer == i) return true;
+        if (integer != nullptr && integer == i) return true;
     return false;
 }
 
@@ -83,9 +85,9 @@ TEST_F(BuiltinPresets, EachPresetWritesItsRowOverTheDefaults) {
         const Expected &e = kExpected[index - 1];
         MotionInstance &inst = make_instance();
         // Everything a preset does not write goes back to its default.
-        for (const PresetKey &k : kPresetKeys) {
-            if (k.kind == PresetKeyKind::Int) inst.*k.integer = 7;
-            if (k.kind == PresetKeyKind::Real) inst.*k.real = -3.0;
+        for (const SettingRow &row : kSettings) {
+            if (row.integer != nullptr) inst.*row.integer = 7;
+            if (row.real != nullptr) inst.*row.real = -3.0;
         }
         inst.phys_pos_curve.count = 5;
         inst.builtin_preset_index = index;
@@ -96,12 +98,12 @@ TEST_F(BuiltinPresets, EachPresetWritesItsRowOverTheDefaults) {
         for (int i = 0; i < 24; ++i)
             EXPECT_EQ(inst.*kReals[i], e.reals[i]) << e.name << " real " << i;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(inst.*kInts[i], e.ints[i]) << e.name << " int " << i;
-        for (const PresetKey &k : kPresetKeys) {
-            if (written_by_presets(k)) continue;
-            if (k.kind == PresetKeyKind::Int) {
-                EXPECT_EQ(inst.*k.integer, defaults.*k.integer) << e.name << " " << k.key;
-            } else if (k.kind == PresetKeyKind::Real) {
-                EXPECT_EQ(inst.*k.real, defaults.*k.real) << e.name << " " << k.key;
+        for (const SettingRow &row : kSettings) {
+            if (written_by_presets(row)) continue;
+            if (row.integer != nullptr) {
+                EXPECT_EQ(inst.*row.integer, defaults.*row.integer) << e.name << " " << row.name;
+            } else if (row.real != nullptr) {
+                EXPECT_EQ(inst.*row.real, defaults.*row.real) << e.name << " " << row.name;
             }
         }
         EXPECT_EQ(

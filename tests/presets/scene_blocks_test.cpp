@@ -3,7 +3,6 @@
 #include "module_fixture.h"
 #include "presets/scene_blocks.h"
 #include "plugin/target.h"
-#include "presets/preset_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,25 +13,29 @@ namespace {
 using host::BlockItem;
 using host::BlockStream;
 
-/// Every setting of the preset key table, as doubles, for comparisons.
+/// Every number setting of the settings table, as doubles, for comparisons.
 std::vector<double> settings_of(const MotionInstance &inst) {
     std::vector<double> v;
-    for (const PresetKey &k : kPresetKeys) {
-        if (k.kind == PresetKeyKind::Int) v.push_back(inst.*k.integer);
-        if (k.kind == PresetKeyKind::Real) v.push_back(inst.*k.real);
+    for (const SettingRow &row : kSettings) {
+        if (row.integer != nullptr) v.push_back(inst.*row.integer);
+        if (row.real != nullptr) v.push_back(inst.*row.real);
     }
     return v;
 }
+
+// Channel rows of the settings the tests key.
+constexpr int kMixRow = setting_row(&MotionSettings::master_mix).channel_row;
+constexpr int kShakeRow = setting_row(&MotionSettings::shake_amount).channel_row;
 
 class SceneBlocks : public ModuleFixture {};
 
 TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
     MotionInstance &src = make_instance("Camera");
     int n = 0;
-    for (const PresetKey &k : kPresetKeys) {
+    for (const SettingRow &row : kSettings) {
         ++n;
-        if (k.kind == PresetKeyKind::Int) src.*k.integer = n % 2; // flags flipped mostly
-        if (k.kind == PresetKeyKind::Real) src.*k.real = 0.1 * n + 0.0123456789;
+        if (row.integer != nullptr) src.*row.integer = n % 2; // flags flipped mostly
+        if (row.real != nullptr) src.*row.real = 0.1 * n + 0.0123456789;
     }
     for (int *flag : {&src.shake_enable, &src.phys_rot_enable, &src.enable_rot_b, &src.trail_show})
         *flag = 1 - *flag;
@@ -49,7 +52,7 @@ TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
 
     // Channels exist; one is keyed: its time-0 value is what the numeric block carries.
     ensure_param_channels(src);
-    host::Channel *mix = channel(src, 36);
+    host::Channel *mix = channel(src, kMixRow);
     ASSERT_NE(mix, nullptr);
     mix->envelope.keys.set_key(0.0, 0.75);
     mix->envelope.keys.set_key(2.0, 1.25);
@@ -71,8 +74,9 @@ TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
     }
     EXPECT_EQ(stream[0].nested.front().items[0].floats[0], 2.0f);
     EXPECT_EQ(stream[7].nested.front().items.size(), 1u + 5u + 1u);
-    EXPECT_EQ(stream[11].nested.front().items.size(), 37u + 2u); // 37 headers, 2 keys
-    EXPECT_EQ(src.master_mix, 0.75);                             // the pull replaced the field
+    // One header per channel, and the keyed channel's two keys.
+    EXPECT_EQ(stream[11].nested.front().items.size(), static_cast<std::size_t>(kParamCount) + 2u);
+    EXPECT_EQ(src.master_mix, 0.75); // the pull replaced the field
 
     MotionInstance &dst = make_instance("Other");
     load(dst, stream);
@@ -99,11 +103,11 @@ TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
     EXPECT_EQ(dst.target_index, 0);
 
     // The envelope came back with the channel, the other channels hold their fields.
-    host::Channel *loaded_mix = channel(dst, 36);
+    host::Channel *loaded_mix = channel(dst, kMixRow);
     ASSERT_NE(loaded_mix, nullptr);
     ASSERT_EQ(loaded_mix->envelope.keys.size(), 2u);
     EXPECT_EQ(loaded_mix->value(2.0), 1.25);
-    EXPECT_EQ(channel(dst, 0)->value(0.0), src.shake_amount);
+    EXPECT_EQ(channel(dst, kShakeRow)->value(0.0), src.shake_amount);
 }
 
 TEST_F(SceneBlocks, LoadedTargetNameFindsItsItemOnceItExists) {
@@ -209,21 +213,21 @@ TEST_F(SceneBlocks, UnknownBlocksAndMissingOnesHideNothing) {
 TEST_F(SceneBlocks, ChannelBlockWithoutTargetBlockRestoresTheEnvelopes) {
     MotionInstance &src = make_instance();
     ensure_param_channels(src);
-    channel(src, 0)->envelope.keys.set_key(1.0, 4.0);
+    channel(src, kShakeRow)->envelope.keys.set_key(1.0, 4.0);
     const BlockStream stream = save(src);
     for (const BlockItem &item : stream) EXPECT_NE(host::block_tag(item.nested.front().id), "TC3T");
 
     MotionInstance &dst = make_instance("Second");
     load(dst, stream);
-    ASSERT_NE(channel(dst, 0), nullptr);
-    EXPECT_EQ(channel(dst, 0)->value(1.0), 4.0);
+    ASSERT_NE(channel(dst, kShakeRow), nullptr);
+    EXPECT_EQ(channel(dst, kShakeRow)->value(1.0), 4.0);
     EXPECT_EQ(dst.target_name[0], '\0');
 
     // Loading again into an instance that has all its channels creates none.
     const std::size_t channels_before = host.channels().all_channels().size();
     load(dst, stream);
     EXPECT_EQ(host.channels().all_channels().size(), channels_before);
-    EXPECT_EQ(channel(dst, 0)->value(1.0), 4.0);
+    EXPECT_EQ(channel(dst, kShakeRow)->value(1.0), 4.0);
 }
 
 TEST_F(SceneBlocks, LoadIntoLiveChannelsReplacesTheirValues) {
