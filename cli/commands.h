@@ -47,6 +47,7 @@ RunCommand define_demo(CLI::App &app);
 RunCommand define_panel(CLI::App &app);
 RunCommand define_trail(CLI::App &app);
 RunCommand define_bake(CLI::App &app);
+RunCommand define_preview(CLI::App &app);
 
 } // namespace tavencam::cli
 

@@ -33,8 +33,9 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: cairo)
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
-set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
-)
+# (tests/preview's browser test is left out by its folder: the Windows build makes no
+# page template; its command test runs.)
+set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS)
 # Tests (GoogleTest filter patterns) that need a process of their own in the combined
 # executable: they run in a second run of test_windows, the others skip them.
 set(TAVENCAM_WINDOWS_OWN_PROCESS_TESTS
