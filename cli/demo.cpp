@@ -1,14 +1,16 @@
-// `tavencam demo`: the built-in demo scene through the real module.
+// `tavencam demo`: the built-in demo scene through the real module, baked into every format
+// by the same code as `tavencam bake`, with the scene file beside it, all or nothing.
+#include "cli/bake.h"
 #include "cli/commands.h"
-#include "cli/motion_csv.h"
 #include "host/demo_scene.h"
 #include "host/host.h"
 #include "host/scene_file.h"
-#include "host/staged_files.h"
+
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <memory>
 
 namespace tavencam::cli {
 
@@ -16,52 +18,57 @@ namespace {
 
 constexpr const char *kCommand = "demo";
 
-} // namespace
+struct DemoOptions {
+    std::string out_dir = "out/demo";
+    std::string module;
+};
 
-int run_demo(const std::vector<std::string> &args) {
-    ParsedOptions options;
+int run_demo(const DemoOptions &options) {
     std::string error;
-    if (!parse_options(args, {"--out", "--module"}, {}, options, error))
-        return command_usage_error(kCommand, error);
-    if (options.help) return command_help(kCommand, "[--out DIR] [--module FILE]");
-    const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/demo";
-    const std::string module = module_path(options);
-
     host::Host host;
-    if (!host.load_module(module, error)) return command_failed(kCommand, error);
+    if (!host.load_module(module_path(options.module), error))
+        return command_failed(kCommand, error);
     host::Item &camera = host::build_demo_scene(host);
-    host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr)
+    if (host.attach_motion(camera, error) == nullptr)
         return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
 
-    std::string csv = kMotionCsvHeader;
-    for (int frame = 0; frame <= host::kDemoLastFrame; ++frame) {
-        host.evaluate_frame(frame);
-        csv += motion_csv_row(frame, camera);
-    }
     // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
-    const std::string scene = host::scene_text(host::capture_scene(host));
+    auto scene_file = [&host](host::StagedFiles &files, const std::string &out_dir,
+                              std::vector<std::string> &lines, std::string &message) {
+        const std::string path = (std::filesystem::path(out_dir) / "scene.json").string();
+        std::FILE *out = files.open(path, message);
+        if (out == nullptr) return false;
+        const std::string text = host::scene_text(host::capture_scene(host));
+        std::fwrite(text.data(), 1, text.size(), out);
+        lines.push_back("Wrote " + path + ": the demo scene, to bake again or edit");
+        return true;
+    };
+    BakeOutputs outputs;
+    outputs.out_dir = options.out_dir;
+    BakeResult result;
+    if (!bake_scene(host, {&camera}, outputs, result, error, scene_file))
+        return command_failed(kCommand, error);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam demo: host check " << d.check << ": " << d.text << "\n";
-
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    if (ec)
-        return command_failed(kCommand,
-                              out_dir + ": cannot create the directory (" + ec.message() + ")");
-    // Both files are written and moved into place together: a failure leaves the folder
-    // as it was, never a new motion beside an old scene.
-    const std::string path = (std::filesystem::path(out_dir) / "motion.csv").string();
-    const std::string scene_path = (std::filesystem::path(out_dir) / "scene.json").string();
-    host::StagedFiles files;
-    if (!files.stage(path, csv, error) || !files.stage(scene_path, scene, error) ||
-        !files.commit(error))
-        return command_failed(kCommand, error);
-    std::cout << "Wrote the camera's final motion (" << host::kDemoLastFrame + 1 << " frames at "
-              << host::kDemoFrameRate << " fps) to " << path << "\nWrote the scene to "
-              << scene_path << "\n";
+        std::cerr << "tavencam demo: host check " << d.check << ": " << printable(d.text) << "\n";
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam demo: " << printable(note) << "\n";
+    for (const std::string &line : result.lines) std::cout << line << "\n";
     return kExitOk;
+}
+
+} // namespace
+
+RunCommand define_demo(CLI::App &app) {
+    auto options = std::make_shared<DemoOptions>();
+    CLI::App *command = app.add_subcommand(
+        kCommand, "bake the built-in demo scene with the motion modifier on its camera into "
+                  "every format (as `tavencam bake` writes them) and write the scene file");
+    command->add_option("--out", options->out_dir, "folder for the outputs")
+        ->type_name("DIR")
+        ->capture_default_str();
+    add_module_option(*command, options->module);
+    return [options] { return run_demo(*options); };
 }
 
 } // namespace tavencam::cli

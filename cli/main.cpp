@@ -1,54 +1,44 @@
-// The `tavencam` command: dispatches to its subcommands.
+// The `tavencam` command: one CLI11 application with a subcommand per job.
 #include "cli/commands.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
 
 namespace tavencam::cli {
 
 namespace {
 
-constexpr const char *kDemoUsage =
-    "  --out DIR       directory for motion.csv (default out/demo)\n"
-    "  --module FILE   module file to load (default: $TAVENCAM_MODULE, else the built one)\n";
-
-} // namespace
-
-const std::vector<Command> &commands() {
-    static const std::vector<Command> table = {
-        {"demo",
-         "evaluate the built-in demo scene with the motion modifier on its camera and write "
-         "the camera's final motion to DIR/motion.csv",
-         kDemoUsage, run_demo},
-        {"panel",
-         "open the settings panel of the demo camera's motion modifier, drive it and print it "
-         "or draw its tabs",
-         kPanelUsage, run_panel},
-        {"trail",
-         "play the demo scene with the camera's motion trail switched on and draw the trail "
-         "object's lines in top and side views to DIR/trail.png",
-         kTrailUsage, run_trail},
-        {"render",
-         "load a scene file (as demo writes it), evaluate its frame range and write the final "
-         "motion of each item with the motion modifier to DIR/motion.csv (motion_ITEM.csv when "
-         "there are several)",
-         kRenderUsage, run_render},
-    };
-    return table;
+// A parse error in our words: the arguments CLI11 could not place are named one at a time,
+// in command-line order, as an unknown option or an unexpected argument.
+std::string usage_message(const CLI::ParseError &e, const CLI::App &where) {
+    if (dynamic_cast<const CLI::ExtrasError *>(&e) != nullptr) {
+        const std::vector<std::string> rest = where.remaining();
+        if (!rest.empty()) {
+            const std::string &first = rest.front();
+            if (first.rfind("-", 0) == 0 && first.size() > 1)
+                return "unknown option '" + first.substr(0, first.find('=')) + "'";
+            return "unexpected argument '" + first + "'";
+        }
+    }
+    return e.what();
 }
 
-const Command &command_named(const char *name) {
-    for (const Command &c : commands())
-        if (std::string(c.name) == name) return c;
-    return commands().front();
-}
-
-namespace {
-
-void print_help(std::ostream &out) {
-    out << "Usage: tavencam COMMAND [OPTIONS]\n\n"
-           "Runs the Tavencam motion module in the stand-in host.\n\nCommands:\n";
-    for (const Command &c : commands()) out << "  " << c.name << "    " << c.summary << "\n";
-    out << "\nRun 'tavencam COMMAND --help' for the options of a command.\n";
+// Completes standard output; a write that failed (a full disk, a closed pipe) fails the run.
+int finish_stdout(int status) {
+    std::cout.flush();
+    const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    const int err = errno;
+    if (std::fclose(stdout) != 0 || failed) {
+        std::cerr << "tavencam: cannot write to standard output ("
+                  << std::strerror(failed ? err : errno) << ")\n";
+        return status == kExitOk ? kExitFailure : status;
+    }
+    return status;
 }
 
 } // namespace
@@ -57,25 +47,41 @@ void print_help(std::ostream &out) {
 
 int main(int argc, char **argv) {
     using namespace tavencam::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        print_help(std::cerr);
-        return kExitUsage;
+    CLI::App app{"Runs the Tavencam motion module in the stand-in host.", "tavencam"};
+    app.require_subcommand(1);
+    // Paths start with '/' on most systems: never read them as Windows-style options.
+    app.allow_windows_style_options(false);
+    app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
+    std::map<const CLI::App *, RunCommand> runners;
+    for (RunCommand (*define)(CLI::App &) :
+         {define_bake, define_demo, define_panel, define_trail}) {
+        RunCommand run = define(app);
+        runners[app.get_subcommands([](CLI::App *) { return true; }).back()] = std::move(run);
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        print_help(std::cout);
-        return kExitOk;
-    }
-    for (const Command &c : commands()) {
-        if (args[0] == c.name) {
-            args.erase(args.begin());
-            return c.run(args);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return finish_stdout(app.exit(e));
+    } catch (const CLI::ParseError &e) {
+        const std::vector<CLI::App *> chosen = app.get_subcommands();
+        if (chosen.empty()) {
+            if (argc < 2) {
+                std::cerr << app.help();
+                return kExitUsage;
+            }
+            // Before a subcommand CLI11 has nothing to place an argument in: it is an
+            // unknown command or option.
+            const std::string first = argv[1];
+            std::cerr << "tavencam: "
+                      << (first.rfind("-", 0) == 0 ? "unknown option '" : "unknown command '")
+                      << printable(first) << "'\n";
+            std::cerr << "Run 'tavencam --help' for the list of commands.\n";
+            return kExitUsage;
         }
+        return command_usage_error(chosen.front()->get_name().c_str(),
+                                   usage_message(e, *chosen.front()));
     }
-    if (args[0].rfind("-", 0) == 0)
-        std::cerr << "tavencam: unknown option '" << args[0] << "'\n";
-    else
-        std::cerr << "tavencam: unknown command '" << args[0] << "'\n";
-    std::cerr << "Run 'tavencam --help' for the list of commands.\n";
-    return kExitUsage;
+    const CLI::App *chosen = app.get_subcommands().front();
+    return finish_stdout(runners.at(chosen)());
 }

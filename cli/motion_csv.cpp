@@ -1,7 +1,7 @@
 // Rows of the motion table.
 #include "cli/motion_csv.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace tavencam::cli {
 
@@ -9,10 +9,9 @@ namespace {
 
 constexpr double kDeg = 0.017453292519943295;
 
-void append_number(std::string &line, double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, ",%.10g", value);
-    line += text;
+void append_field(std::string &line, double value) {
+    line += ',';
+    append_shortest(line, value);
 }
 
 } // namespace
@@ -20,26 +19,33 @@ void append_number(std::string &line, double value) {
 const char *const kMotionCsvHeader =
     "frame,time,pos_x,pos_y,pos_z,rot_h,rot_p,rot_b,off_x,off_y,off_z,off_h,off_p,off_b\n";
 
-std::string motion_csv_row(int frame, const host::Item &item) {
+void append_shortest(std::string &line, double value) {
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    line.append(text, r.ptr);
+}
+
+MotionRow motion_row(const host::Item &item) {
     const host::FinalMotion &f = item.final_motion;
     const host::Vec3 kp = item.keyed_position(f.time);
     const host::Vec3 kr = item.keyed_rotation(f.time);
-    std::string line = std::to_string(frame);
-    append_number(line, f.time);
-    append_number(line, f.position.x);
-    append_number(line, f.position.y);
-    append_number(line, f.position.z);
-    append_number(line, f.rotation.x / kDeg);
-    append_number(line, f.rotation.y / kDeg);
-    append_number(line, f.rotation.z / kDeg);
-    append_number(line, f.position.x - kp.x);
-    append_number(line, f.position.y - kp.y);
-    append_number(line, f.position.z - kp.z);
-    append_number(line, (f.rotation.x - kr.x) / kDeg);
-    append_number(line, (f.rotation.y - kr.y) / kDeg);
-    append_number(line, (f.rotation.z - kr.z) / kDeg);
-    line += "\n";
-    return line;
+    return MotionRow{f.time,
+                     {f.position.x, f.position.y, f.position.z},
+                     {f.rotation.x, f.rotation.y, f.rotation.z},
+                     {kp.x, kp.y, kp.z},
+                     {kr.x, kr.y, kr.z}};
+}
+
+void append_motion_csv_row(std::string &line, int frame, const MotionRow &row) {
+    char text[16];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, frame);
+    line.append(text, r.ptr);
+    append_field(line, row.time);
+    for (int a = 0; a < 3; ++a) append_field(line, row.position[a]);
+    for (int a = 0; a < 3; ++a) append_field(line, row.rotation[a] / kDeg);
+    for (int a = 0; a < 3; ++a) append_field(line, row.position[a] - row.keyed_pos[a]);
+    for (int a = 0; a < 3; ++a) append_field(line, (row.rotation[a] - row.keyed_rot[a]) / kDeg);
+    line += '\n';
 }
 
 } // namespace tavencam::cli

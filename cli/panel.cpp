@@ -6,10 +6,12 @@
 #include "host/panel_render.h"
 #include "host/xpanel.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <system_error>
 
 namespace tavencam::cli {
@@ -22,8 +24,9 @@ constexpr const char *kName = "tavencam panel";
 // One step on the panel, in command-line order.
 struct Step {
     enum class Kind { set, choose, press, time, answer, yes, no } kind;
-    std::string control; ///< set, choose, press
-    std::string value;   ///< set, choose: the value or entry; time: seconds; answer: text
+    std::string control;  ///< set, choose, press
+    std::string value;    ///< set, choose: the value or entry; answer: text
+    double seconds = 0.0; ///< time: the panel's new current time, seconds
 };
 
 struct PanelOptions {
@@ -31,8 +34,7 @@ struct PanelOptions {
     std::string png_dir;
     std::string content_dir;
     bool text = false;
-    bool help = false;
-    ParsedOptions module; ///< carries --module for module_path
+    std::string module;
 };
 
 // Splits "CONTROL=VALUE" at its last '=' (labels hold none; values may be empty).
@@ -44,91 +46,44 @@ bool split_assignment(const std::string &text, std::string &control, std::string
     return true;
 }
 
-bool parse_seconds(const std::string &text, double &out) {
-    errno = 0;
-    char *end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && errno == 0 && *end == '\0';
-}
+// The options as CLI11 stores them; the steps are rebuilt from them in command-line order.
+struct PanelArguments {
+    std::vector<std::string> set, choose, press, answer;
+    std::vector<double> time;
+    int yes = 0, no = 0; ///< counts; the order comes from the parse order
+    CLI::Option *set_option = nullptr, *choose_option = nullptr, *press_option = nullptr,
+                *answer_option = nullptr, *time_option = nullptr, *yes_option = nullptr,
+                *no_option = nullptr;
+    PanelOptions options;
+};
 
-bool parse_panel_options(const std::vector<std::string> &args, PanelOptions &out,
-                         std::string &error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        bool has_inline = false;
-        if (name.rfind("--", 0) == 0) {
-            const std::size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-                has_inline = true;
-            }
-        }
-        auto take_value = [&]() -> bool {
-            if (has_inline) return true;
-            if (i + 1 >= args.size()) {
-                error = "option " + name + " needs a value";
+// The steps in the order given: CLI11 keeps the order of the option occurrences, each
+// option its own values in order.
+bool collect_steps(const CLI::App &command, PanelArguments &a, std::string &error) {
+    std::map<const CLI::Option *, std::size_t> used;
+    for (const CLI::Option *o : command.parse_order()) {
+        const std::size_t n = used[o]++;
+        if (o == a.set_option || o == a.choose_option) {
+            const std::string &text = (o == a.set_option ? a.set : a.choose).at(n);
+            Step step{o == a.set_option ? Step::Kind::set : Step::Kind::choose, "", ""};
+            if (!split_assignment(text, step.control, step.value)) {
+                error = "option " + o->get_name() + " takes CONTROL=VALUE, not '" + text + "'";
                 return false;
             }
-            value = args[++i];
-            return true;
-        };
-        auto no_value = [&]() -> bool {
-            if (has_inline) error = "option " + name + " takes no value";
-            return !has_inline;
-        };
-        if (name == "--help" || name == "-h") {
-            out.help = true;
-        } else if (name == "--text") {
-            if (!no_value()) return false;
-            out.text = true;
-        } else if (name == "--yes" || name == "--no") {
-            if (!no_value()) return false;
-            out.steps.push_back({name == "--yes" ? Step::Kind::yes : Step::Kind::no, "", ""});
-        } else if (name == "--set" || name == "--choose") {
-            if (!take_value()) return false;
-            Step step{name == "--set" ? Step::Kind::set : Step::Kind::choose, "", ""};
-            if (!split_assignment(value, step.control, step.value)) {
-                error = "option " + name + " takes CONTROL=VALUE, not '" + value + "'";
-                return false;
-            }
-            out.steps.push_back(step);
-        } else if (name == "--press") {
-            if (!take_value()) return false;
-            if (value.empty()) {
+            a.options.steps.push_back(step);
+        } else if (o == a.press_option) {
+            if (a.press.at(n).empty()) {
                 error = "option --press needs a control";
                 return false;
             }
-            out.steps.push_back({Step::Kind::press, value, ""});
-        } else if (name == "--answer") {
-            if (!take_value()) return false;
-            out.steps.push_back({Step::Kind::answer, "", value});
-        } else if (name == "--time") {
-            if (!take_value()) return false;
-            double seconds = 0.0;
-            if (!parse_seconds(value, seconds)) {
-                error = "option --time takes seconds, not '" + value + "'";
-                return false;
-            }
-            out.steps.push_back({Step::Kind::time, "", value});
-        } else if (name == "--png" || name == "--content" || name == "--module") {
-            if (!take_value()) return false;
-            if (value.empty()) {
-                error = "option " + name + " needs a non-empty value";
-                return false;
-            }
-            if (name == "--png")
-                out.png_dir = value;
-            else if (name == "--content")
-                out.content_dir = value;
-            else
-                out.module.values["--module"] = value;
-        } else if (name.rfind("-", 0) == 0) {
-            error = "unknown option '" + name + "'";
-            return false;
-        } else {
-            error = "unexpected argument '" + name + "'";
-            return false;
+            a.options.steps.push_back({Step::Kind::press, a.press.at(n), ""});
+        } else if (o == a.answer_option) {
+            a.options.steps.push_back({Step::Kind::answer, "", a.answer.at(n)});
+        } else if (o == a.time_option) {
+            a.options.steps.push_back({Step::Kind::time, "", "", a.time.at(n)});
+        } else if (o == a.yes_option || o == a.no_option) {
+            a.options.steps.push_back(
+                {o == a.yes_option ? Step::Kind::yes : Step::Kind::no, "", ""});
         }
     }
     return true;
@@ -153,13 +108,10 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
     case Step::Kind::yes:
     case Step::Kind::no:
         return true; // queued before the steps ran (queue_answers)
-    case Step::Kind::time: {
-        double seconds = 0.0;
-        parse_seconds(step.value, seconds);
-        toolkit.set_time(seconds);
-        std::cout << "time " << seconds << " s\n";
+    case Step::Kind::time:
+        toolkit.set_time(step.seconds);
+        std::cout << "time " << step.seconds << " s\n";
         return true;
-    }
     case Step::Kind::set:
         outcome = toolkit.set_value(panel, step.control, step.value);
         break;
@@ -206,32 +158,8 @@ void queue_answers(host::MessageService &messages, const std::vector<Step> &step
     }
 }
 
-} // namespace
-
-const char *const kPanelUsage =
-    "  Steps, run in the order given, at the panel's current time:\n"
-    "  --set CONTROL=VALUE     type a value (a label, \"Tab/Label\" or an identifier)\n"
-    "  --choose CONTROL=ENTRY  choose a popup entry by name or index\n"
-    "  --press CONTROL         press a button\n"
-    "  --answer TEXT           answer a text prompt with TEXT\n"
-    "  --yes, --no             answer a yes/no question\n"
-    "  Answers are given in advance: the questions the steps ask take them in the order\n"
-    "  given, wherever they stand on the line.\n"
-    "  --time SECONDS          move the panel's current time\n"
-    "  Output:\n"
-    "  --text          print the panel as text (the default without --png)\n"
-    "  --png DIR       draw each tab as DIR/panel-N-TAB.png\n"
-    "  --content DIR   the host's content directory (default: the current directory)\n"
-    "  --module FILE   module file to load (default: $TAVENCAM_MODULE, else the built one)\n";
-
-int run_panel(const std::vector<std::string> &args) {
-    PanelOptions options;
+int run_panel(const PanelOptions &options) {
     std::string error;
-    if (!parse_panel_options(args, options, error)) return command_usage_error(kCommand, error);
-    if (options.help)
-        return command_help(kCommand,
-                            "[STEPS...] [--text] [--png DIR] [--content DIR] [--module FILE]");
-
     host::Host host;
     host::PanelToolkit toolkit(host);
     if (!host.load_module(module_path(options.module), error))
@@ -258,7 +186,7 @@ int run_panel(const std::vector<std::string> &args) {
     queue_answers(host.messages(), options.steps);
     for (const Step &step : options.steps) {
         if (!run_step(host, toolkit, *panel, step, error)) {
-            std::cerr << kName << ": " << error << "\n";
+            std::cerr << kName << ": " << printable(error) << "\n";
             status = kExitFailure;
             break;
         }
@@ -272,8 +200,8 @@ int run_panel(const std::vector<std::string> &args) {
     if (status == kExitOk && !options.png_dir.empty()) {
         std::filesystem::create_directories(options.png_dir, ec);
         if (ec) {
-            std::cerr << kName << ": " << options.png_dir << ": cannot create the directory ("
-                      << ec.message() << ")\n";
+            std::cerr << kName << ": " << printable(options.png_dir)
+                      << ": cannot create the directory (" << ec.message() << ")\n";
             status = kExitFailure;
         }
         for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
@@ -281,7 +209,7 @@ int run_panel(const std::vector<std::string> &args) {
                                       host::tab_picture_name(*panel, tab, "panel"))
                                          .string();
             if (!host::write_panel_png(toolkit, *panel, tab, path, error)) {
-                std::cerr << kName << ": " << error << "\n";
+                std::cerr << kName << ": " << printable(error) << "\n";
                 status = kExitFailure;
             } else {
                 std::cout << "Wrote " << path << "\n";
@@ -292,8 +220,52 @@ int run_panel(const std::vector<std::string> &args) {
     toolkit.destroy(ui.panel);
     host.unload_module();
     for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << kName << ": host check " << d.check << ": " << d.text << "\n";
+        std::cerr << kName << ": host check " << d.check << ": " << printable(d.text) << "\n";
     return status;
+}
+
+} // namespace
+
+RunCommand define_panel(CLI::App &app) {
+    auto a = std::make_shared<PanelArguments>();
+    CLI::App *command = app.add_subcommand(
+        kCommand, "open the settings panel of the demo camera's motion modifier, drive it and "
+                  "print it or draw its tabs");
+    command->footer(
+        "Steps run in the order given, at the panel's current time. Answers are given in\n"
+        "advance: the questions the steps ask take them in the order given, wherever they\n"
+        "stand on the line.");
+    auto step = [&](const char *name, auto &values, const char *type, const char *text) {
+        return command->add_option(name, values, text)
+            ->type_name(type)
+            ->allow_extra_args(false)
+            ->group("Steps");
+    };
+    a->set_option = step("--set", a->set, "CONTROL=VALUE",
+                         "type a value (a label, \"Tab/Label\" or an identifier)");
+    a->choose_option =
+        step("--choose", a->choose, "CONTROL=ENTRY", "choose a popup entry by name or index");
+    a->press_option = step("--press", a->press, "CONTROL", "press a button");
+    a->answer_option = step("--answer", a->answer, "TEXT", "answer a text prompt with TEXT");
+    a->yes_option =
+        command->add_flag("--yes", a->yes, "answer a yes/no question with yes")->group("Steps");
+    a->no_option =
+        command->add_flag("--no", a->no, "answer a yes/no question with no")->group("Steps");
+    a->time_option = step("--time", a->time, "SECONDS", "move the panel's current time");
+    command->add_flag("--text", a->options.text,
+                      "print the panel as text (the default without --png)");
+    command->add_option("--png", a->options.png_dir, "draw each tab as DIR/panel-N-TAB.png")
+        ->type_name("DIR");
+    command
+        ->add_option("--content", a->options.content_dir,
+                     "the host's content directory (default: the current directory)")
+        ->type_name("DIR");
+    add_module_option(*command, a->options.module);
+    return [a, command]() {
+        std::string error;
+        if (!collect_steps(*command, *a, error)) return command_usage_error(kCommand, error);
+        return run_panel(a->options);
+    };
 }
 
 } // namespace tavencam::cli

@@ -7,8 +7,11 @@
 #include "host/host.h"
 #include "host/xpanel.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 namespace tavencam::cli {
@@ -17,23 +20,19 @@ namespace {
 
 constexpr const char *kCommand = "trail";
 
-} // namespace
+struct TrailOptions {
+    std::string out_dir = "out/demo";
+    std::string module;
+};
 
-const char *const kTrailUsage =
-    "  --out DIR       directory for trail.png (default out/demo)\n"
-    "  --module FILE   module file to load (default: $TAVENCAM_MODULE, else the built one)\n";
-
-int run_trail(const std::vector<std::string> &args) {
-    ParsedOptions options;
+int run_trail(const TrailOptions &options) {
+    const std::string &out_dir = options.out_dir;
     std::string error;
-    if (!parse_options(args, {"--out", "--module"}, {}, options, error))
-        return command_usage_error(kCommand, error);
-    if (options.help) return command_help(kCommand, "[--out DIR] [--module FILE]");
-    const std::string out_dir = options.has("--out") ? options.values["--out"] : "out/demo";
 
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(options), error)) return command_failed(kCommand, error);
+    if (!host.load_module(module_path(options.module), error))
+        return command_failed(kCommand, error);
     host::Item &camera = host::build_demo_scene(host);
     host::MotionModifier *modifier = host.attach_motion(camera, error);
     if (modifier == nullptr)
@@ -69,6 +68,20 @@ int run_trail(const std::vector<std::string> &args) {
               << segments + 1 << " of " << host::kDemoLastFrame + 1 << " frames) to " << path
               << "\n";
     return kExitOk;
+}
+
+} // namespace
+
+RunCommand define_trail(CLI::App &app) {
+    auto options = std::make_shared<TrailOptions>();
+    CLI::App *command = app.add_subcommand(
+        kCommand, "play the demo scene with the camera's motion trail switched on and draw the "
+                  "trail object's lines in top and side views to DIR/trail.png");
+    command->add_option("--out", options->out_dir, "directory for trail.png")
+        ->type_name("DIR")
+        ->capture_default_str();
+    add_module_option(*command, options->module);
+    return [options] { return run_trail(*options); };
 }
 
 } // namespace tavencam::cli

@@ -102,7 +102,10 @@ function(tavencam_finish_windows_tests)
     list(APPEND objects $<TARGET_OBJECTS:${part}>)
   endforeach()
   add_executable(test_windows ${objects})
-  target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module tavencam_host GTest::gtest_main)
+  # Libraries a folder's tests need beyond these (objects carry no links of their own).
+  get_property(extra_libs GLOBAL PROPERTY TAVENCAM_WINDOWS_TEST_LIBS)
+  target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module tavencam_host
+                        ${extra_libs} GTest::gtest_main)
   add_dependencies(test_windows ${parts})
   set(alone)
   foreach(pattern ${TAVENCAM_WINDOWS_OWN_PROCESS_TESTS})

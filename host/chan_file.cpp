@@ -46,8 +46,12 @@ bool parse_number(std::string_view field, double &value) {
 
 std::string shown(std::string_view field) {
     constexpr std::size_t kLongest = 40;
-    if (field.size() <= kLongest) return "'" + std::string(field) + "'";
-    return "'" + std::string(field.substr(0, kLongest)) + "...'";
+    // Appended piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies
+    // in "'" + std::string(...) at -O3.
+    std::string text(1, '\'');
+    text.append(field.substr(0, kLongest));
+    text.append(field.size() <= kLongest ? "'" : "...'");
+    return text;
 }
 
 // Writes the shortest text that reads back as `value` (a negative zero as "0") at `at`,

@@ -1,16 +1,16 @@
 # Debian packages the project needs, by purpose. Sourced by the set-up scripts.
 # Building the module, the host and the command line (the win32 layer draws with FreeType
 # and libpng, the host's pictures and the offset plot with cairo; glTF files through
-# tinygltf):
-BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
+# tinygltf; the command line through CLI11):
+BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
 # the format check):
 TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind"
 # The Windows build and its test run (scripts/test.d/windows.sh): the mingw-w64 cross
 # compiler (POSIX threads variant, for GoogleTest), GoogleTest's sources, the header-only
-# JSON and glTF libraries the host uses, Wine with its own fonts, and a virtual X display
-# for it.
-WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev libtinygltf-dev wine wine64 fonts-wine xvfb xauth"
+# JSON, glTF and command-line libraries the host and the command use, Wine with its own
+# fonts, and a virtual X display for it.
+WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev libtinygltf-dev libcli11-dev wine wine64 fonts-wine xvfb xauth"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise
 # it prints the command to run and fails.

@@ -1,28 +1,31 @@
 // `tavencam panel` and `tavencam trail` in the Windows build, which has no picture
 // libraries and so none of the host's panel text and pictures or its viewport picture:
-// the subcommands say so and fail.
+// the subcommands say so and fail, whatever they are given.
 #include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
 
 namespace tavencam::cli {
 
 namespace {
 
-int not_in_this_build(const char *name) {
-    return command_failed(name, "not available in this build (it draws with cairo, "
-                                "which the Windows build does not have)");
+RunCommand not_in_this_build(CLI::App &app, const char *name, const char *summary) {
+    CLI::App *command = app.add_subcommand(name, summary);
+    command->allow_extras();
+    return [name] {
+        return command_failed(name, "not available in this build (it draws with cairo, "
+                                    "which the Windows build does not have)");
+    };
 }
 
 } // namespace
 
-const char *const kPanelUsage = "  (not available in the Windows build)\n";
-const char *const kTrailUsage = "  (not available in the Windows build)\n";
-
-int run_panel(const std::vector<std::string> &) {
-    return not_in_this_build("panel");
+RunCommand define_panel(CLI::App &app) {
+    return not_in_this_build(app, "panel", "(not available in the Windows build)");
 }
 
-int run_trail(const std::vector<std::string> &) {
-    return not_in_this_build("trail");
+RunCommand define_trail(CLI::App &app) {
+    return not_in_this_build(app, "trail", "(not available in the Windows build)");
 }
 
 } // namespace tavencam::cli

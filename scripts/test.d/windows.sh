@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles the module DLL, the host core, the command and the
 # tests with mingw-w64, checks that the DLL exports `_mod_descrip` alone, and runs the
-# tests under Wine on a virtual X display. Idempotent; every step is bounded in time.
+# tests under Wine on a virtual X display: among them the command's, where the demo's
+# motion must match the Linux build's table to 1e-9 and farm chunks baked in separate
+# processes must join into the whole bake byte for byte. Idempotent; every step is
+# bounded in time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/windows

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs of `tavencam render` writing into one folder at the same time: 16 at once, half of
+# Runs of `tavencam bake` writing into one folder at the same time: 16 at once, half of
 # them rendering one scene and half another, for several rounds. Every run must succeed,
 # and after every round the folder must hold exactly one motion file that is one run's
 # whole output (never a mix of two runs) and no temporary file.
@@ -22,7 +22,7 @@ sed -e 's/"frame_range": \[0, 360\]/"frame_range": [0, 240]/' \
 cp "$scratch/demo/scene.json" "$scratch/a.json"
 cmp -s "$scratch/a.json" "$scratch/b.json" && fail "the two scenes are the same"
 for s in a b; do
-    "$tavencam" render "$scratch/$s.json" --out "$scratch/alone_$s" >/dev/null
+    "$tavencam" bake "$scratch/$s.json" --format csv --out "$scratch/alone_$s" >/dev/null
 done
 cmp -s "$scratch/alone_a/motion.csv" "$scratch/alone_b/motion.csv" && fail "same motion twice"
 
@@ -32,7 +32,7 @@ for ((round = 1; round <= rounds; ++round)); do
     for ((i = 0; i < runs; ++i)); do
         scene="$scratch/a.json"
         ((i % 2)) && scene="$scratch/b.json"
-        "$tavencam" render "$scene" --out "$shared" >"$scratch/run_$i.log" 2>&1 &
+        "$tavencam" bake "$scene" --format csv --quiet --out "$shared" >"$scratch/run_$i.log" 2>&1 &
         pids+=($!)
     done
     for ((i = 0; i < runs; ++i)); do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The `tavencam` command: help, usage errors, the demo's output and its refusal of a
 # module file that is not a module (which must leave no output behind), the demo's files
-# written together or not at all, rendering scene files (and refusing bad ones), the
-# panel driven from the command line and failing when a pressed button's action fails.
+# written together or not at all, baking scene files (and refusing bad ones), the panel
+# driven from the command line and failing when a pressed button's action fails.
 # Arguments: the tavencam binary, a scratch directory, a text file that is not a module,
 # and optionally the platform's path separator (default /), which joins the paths the
 # command prints.
@@ -27,7 +27,7 @@ set +e
 out="$("$tavencam" demo --speed 3 2>&1)"; [ $? -eq 2 ] || fail "unknown option exit status"
 echo "$out" | grep -q "unknown option '--speed'" || fail "unknown option message: $out"
 out="$("$tavencam" demo --out 2>&1)"; [ $? -eq 2 ] || fail "missing value exit status"
-echo "$out" | grep -q "needs a value" || fail "missing value message: $out"
+echo "$out" | grep -q -- "--out: 1 required DIR missing" || fail "missing value message: $out"
 
 out="$("$tavencam" demo --out "$scratch/bad" --module "$not_a_module" 2>&1)"
 [ $? -eq 1 ] || fail "a text file as module should fail"
@@ -43,7 +43,21 @@ csv="$scratch/demo/motion.csv"
 [ "$(wc -l <"$csv")" -eq 362 ] || fail "CSV should hold 361 frames"
 [ "$(tail -1 "$csv" | cut -d, -f1,2)" = "360,12" ] || fail "last row: $(tail -1 "$csv")"
 awk -F, 'NF != 14 { exit 1 }' "$csv" || fail "every row has 14 fields"
-ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json)$' && fail "temporary files left behind"
+# The demo's motion is the one the fixture holds: byte for byte on this platform's build,
+# within 1e-9 (relative, or absolute near zero) on another platform's.
+fixture="$(dirname "$0")/../fixtures/cli/demo_motion.csv"
+if [ "$sep" = / ]; then
+    cmp -s "$csv" "$fixture" || fail "the demo's motion differs from $fixture"
+else
+    awk -F, 'NR == FNR { for (i = 1; i <= NF; ++i) ref[FNR, i] = $i; rows = FNR; next }
+             FNR > 1 { for (i = 1; i <= NF; ++i) { d = $i - ref[FNR, i]; if (d < 0) d = -d
+                       m = ref[FNR, i] < 0 ? -ref[FNR, i] : ref[FNR, i]
+                       if (d > 1e-9 * (m > 1 ? m : 1)) { print "row " FNR " field " i ": " $i " vs " ref[FNR, i]; bad = 1 } } }
+             END { if (FNR != rows) { print "rows: " FNR " vs " rows; bad = 1 }; exit bad }' \
+        "$fixture" "$csv" || fail "the demo's motion differs from $fixture by more than 1e-9"
+fi
+ls "$scratch/demo" | grep -qvE '^(motion.csv|scene.json|baked.json|Camera.chan|shot.gltf|shot.bin|plot.png|plot.svg)$' &&
+    fail "temporary files left behind: $(ls "$scratch/demo")"
 
 # The demo's files are written together or not at all: when scene.json cannot be
 # replaced (a folder holds its name), no new motion.csv appears either.
@@ -61,10 +75,10 @@ out="$(TAVENCAM_MODULE="$not_a_module" "$tavencam" demo --out "$scratch/env" 2>&
 [ $? -eq 1 ] || fail "TAVENCAM_MODULE is ignored"
 set -e
 echo "$out" | grep -q "$not_a_module" || fail "TAVENCAM_MODULE message: $out"
-# Rendering the demo's scene file gives the demo's motion again, frame for frame.
-out="$("$tavencam" render "$scratch/demo/scene.json" --out "$scratch/render")"
-echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "render does not say where it wrote: $out"
-cmp -s "$scratch/render/motion.csv" "$csv" || fail "the rendered scene differs from the demo's motion"
+# Baking the demo's scene file gives the demo's motion again, byte for byte.
+out="$("$tavencam" bake "$scratch/demo/scene.json" --out "$scratch/render" --format csv)"
+echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "bake does not say where it wrote: $out"
+cmp -s "$scratch/render/motion.csv" "$csv" || fail "the baked scene differs from the demo's motion"
 
 # Several items with the modifier: one file each, named after the item and made safe.
 cat >"$scratch/two.json" <<'EOF'
@@ -81,7 +95,7 @@ cat >"$scratch/two.json" <<'EOF'
   ]
 }
 EOF
-"$tavencam" render "$scratch/two.json" --out "$scratch/two" >/dev/null
+"$tavencam" bake "$scratch/two.json" --out "$scratch/two" --format csv >/dev/null
 [ "$(ls "$scratch/two" | tr '\n' ' ')" = "motion_Cam_A_1.csv motion_Cam_A_1_2.csv " ] ||
     fail "files for two items: $(ls "$scratch/two")"
 for f in "$scratch"/two/*.csv; do
@@ -94,20 +108,20 @@ done
 sed 's/"frame_rate": 24.0,/"frame_rate": "fast",/' "$scratch/two.json" >"$scratch/bad.json"
 printf '{"format": ' >"$scratch/cut.json"
 set +e
-out="$("$tavencam" render "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a malformed scene should fail"
 echo "$out" | grep -qF "$scratch/bad.json: at /frame_rate: expected a number" ||
     fail "malformed scene message: $out"
-out="$("$tavencam" render "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a cut scene should fail"
 echo "$out" | grep -qF "$scratch/cut.json: line 1, column" || fail "cut scene message: $out"
-out="$("$tavencam" render "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
+out="$("$tavencam" bake "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a missing scene should fail"
 echo "$out" | grep -qF "$scratch/missing.json: cannot be read" || fail "missing scene message: $out"
-out="$("$tavencam" render --out "$scratch/refused" 2>&1)"
-[ $? -eq 2 ] || fail "render without a scene is a usage error"
+out="$("$tavencam" bake --out "$scratch/refused" 2>&1)"
+[ $? -eq 2 ] || fail "bake without an input is a usage error"
 set -e
-[ ! -e "$scratch/refused" ] || fail "a refused render left output behind"
+[ ! -e "$scratch/refused" ] || fail "a refused bake left output behind"
 
 # The panel driven from the command line: a value, the built-in "Walk" preset by its
 # shared label, and "Save" with its name answered in advance.

@@ -1,0 +1,193 @@
+// `tavencam bake`: a keyed move in, the module's final motion out (see cli/bake.h).
+#include "cli/bake.h"
+#include "cli/commands.h"
+#include "cli/progress.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace tavencam::cli {
+
+namespace {
+
+constexpr const char *kCommand = "bake";
+
+struct FormatName {
+    const char *name;
+    unsigned bit;
+};
+constexpr FormatName kFormats[] = {{"csv", kFormatCsv},
+                                   {"chan", kFormatChan},
+                                   {"gltf", kFormatGltf},
+                                   {"scene", kFormatScene},
+                                   {"plot", kFormatPlot}};
+
+bool parse_int(const std::string &text, int &out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+struct BakeArguments {
+    std::string input;
+    std::string item;
+    std::string frames;
+    bool frames_given = false;
+    std::string fps;
+    bool fps_given = false;
+    BakeSettings settings;
+    std::string formats = "csv,chan,gltf,scene,plot";
+    std::string out_dir = "out/bake";
+    bool quiet = false;
+    std::string module;
+};
+
+int run_bake(const BakeArguments &a) {
+    std::string error;
+    BakeOutputs outputs;
+    outputs.out_dir = a.out_dir;
+    if (!parse_formats(a.formats, outputs.formats, error))
+        return command_usage_error(kCommand, error);
+    if (a.frames_given) {
+        FrameRange range;
+        if (!parse_frame_range(a.frames, range, error)) return command_usage_error(kCommand, error);
+        outputs.frames = range;
+    }
+    std::optional<double> fps;
+    if (a.fps_given) {
+        errno = 0;
+        char *end = nullptr;
+        const double v = std::strtod(a.fps.c_str(), &end);
+        if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0)
+            return command_usage_error(kCommand,
+                                       "--fps takes a positive frame rate, not \"" + a.fps + "\"");
+        fps = v;
+    }
+    outputs.progress = !a.quiet && stderr_is_terminal();
+
+    host::Host host;
+    if (!host.load_module(module_path(a.module), error)) return command_failed(kCommand, error);
+    std::vector<host::Item *> items;
+    BakeResult result;
+    if (!load_bake_input(host, a.input, fps, a.item, error) ||
+        !choose_bake_items(host, a.item, items, error) ||
+        !apply_bake_settings(host, items, a.settings, error) ||
+        !bake_scene(host, items, outputs, result, error))
+        return command_failed(kCommand, error);
+    host.unload_module();
+    for (const host::Diagnostic &d : host.diagnostics().all())
+        std::cerr << "tavencam bake: host check " << d.check << ": " << printable(d.text) << "\n";
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam bake: " << printable(note) << "\n";
+    for (const std::string &line : result.lines) std::cout << line << "\n";
+    return kExitOk;
+}
+
+} // namespace
+
+bool parse_formats(const std::string &list, unsigned &out, std::string &error) {
+    unsigned bits = 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        bool known = false;
+        for (const FormatName &f : kFormats) {
+            if (name == f.name) {
+                bits |= f.bit;
+                known = true;
+            }
+        }
+        if (!known) {
+            std::vector<std::string> names;
+            for (const FormatName &f : kFormats) names.push_back(f.name);
+            error = "--format: no format \"" + name + "\" (formats: csv, chan, gltf, scene, plot)" +
+                    (name.empty() ? std::string() : nearest_text(name, names));
+            return false;
+        }
+        start = comma + 1;
+    }
+    out = bits;
+    return true;
+}
+
+bool parse_frame_range(const std::string &text, FrameRange &out, std::string &error) {
+    // The dash between the numbers is the first one after the first character (which may
+    // be the first number's sign).
+    const std::size_t dash = text.size() > 1 ? text.find('-', 1) : std::string::npos;
+    FrameRange r;
+    if (text.empty()) {
+        error = "--frames is empty; it takes A-B, the first and last frame";
+        return false;
+    }
+    if (dash == std::string::npos || !parse_int(text.substr(0, dash), r.first) ||
+        !parse_int(text.substr(dash + 1), r.last)) {
+        error =
+            "--frames takes A-B, the first and last frame (whole numbers), not \"" + text + "\"";
+        return false;
+    }
+    if (r.last < r.first) {
+        error = "--frames " + text + " is reversed: the last frame comes before the first";
+        return false;
+    }
+    out = r;
+    return true;
+}
+
+RunCommand define_bake(CLI::App &app) {
+    auto a = std::make_shared<BakeArguments>();
+    CLI::App *command = app.add_subcommand(
+        kCommand, "evaluate a scene file or an imported camera move (.chan, glTF) with the motion "
+                  "modifier and write the final motion as CSV, .chan, glTF, a baked scene "
+                  "file and a plot");
+    command->add_option("INPUT", a->input, "scene file (.json), .chan file, or glTF (.gltf, .glb)")
+        ->required();
+    command
+        ->add_option("--item", a->item,
+                     "the modified item to set and write (default: every one); for glTF "
+                     "input, the node to import (default: the first camera)")
+        ->type_name("NAME");
+    command
+        ->add_option("--frames", a->frames,
+                     "evaluate only frames A to B, starting there as a render-farm node would")
+        ->type_name("A-B");
+    command
+        ->add_option("--fps", a->fps,
+                     "frame rate of an imported move (default: 30 for .chan, the sample "
+                     "spacing for glTF)")
+        ->type_name("F");
+    command->add_option("--preset", a->settings.preset, "apply a built-in preset by name")
+        ->type_name("NAME");
+    command->add_option("--preset-file", a->settings.preset_file, "load a user preset file")
+        ->type_name("FILE");
+    command
+        ->add_option("--set", a->settings.sets,
+                     "set a panel control, named as `tavencam panel --set` names it (repeatable)")
+        ->type_name("CONTROL=VALUE")
+        ->allow_extra_args(false);
+    command->add_option("--format", a->formats, "outputs to write, from csv,chan,gltf,scene,plot")
+        ->type_name("LIST")
+        ->capture_default_str();
+    command->add_option("--out", a->out_dir, "folder for the outputs")
+        ->type_name("DIR")
+        ->capture_default_str();
+    command->add_flag("--quiet", a->quiet, "no progress line");
+    add_module_option(*command, a->module);
+    command->footer("Settings apply in this order: --preset, --preset-file, each --set.");
+    return [a, command] {
+        a->frames_given = command->count("--frames") > 0;
+        a->fps_given = command->count("--fps") > 0;
+        return run_bake(*a);
+    };
+}
+
+} // namespace tavencam::cli

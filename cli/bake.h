@@ -1,0 +1,114 @@
+/// Baking: a keyed move goes in, the module's final motion comes out in the formats other
+/// tools import. `tavencam bake` and `tavencam demo` both run it; the benchmarks too.
+///
+/// The stages, each of which refuses bad input with one message naming the file, the
+/// place and the problem before anything is written:
+/// 1. `load_bake_input` builds the input into the host's empty scene: our scene file as
+///    it stands, or an imported move (.chan, glTF) as a camera item keyed once per
+///    sample with the modifier attached at its defaults.
+/// 2. `choose_bake_items` picks the modified items the settings and the per-item files
+///    are for: every one, or the one `--item` names.
+/// 3. `apply_bake_settings` puts a built-in preset, a user preset file and single
+///    control values on them through the module's own settings panel, as a user would.
+/// 4. `bake_scene` evaluates the frames in order, from the chunk's first frame on as a
+///    render-farm node would, and streams each frame into every output as it comes. All
+///    files go through one set of staged files and are moved into place together, so a
+///    failure leaves no partial file and the folder's earlier files as they were.
+#ifndef TAVENCAM_CLI_BAKE_H
+#define TAVENCAM_CLI_BAKE_H
+
+#include "host/host.h"
+#include "host/staged_files.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavencam::cli {
+
+/// The output formats, as bits of `BakeOutputs::formats`.
+enum BakeFormat : unsigned {
+    kFormatCsv = 1u,   ///< motion.csv, or motion_ITEM.csv per item when there are several
+    kFormatChan = 2u,  ///< ITEM.chan per item, world space, right-handed
+    kFormatGltf = 4u,  ///< shot.gltf + shot.bin, every item of the scene
+    kFormatScene = 8u, ///< baked.json: our scene file with the final motion as keys
+    kFormatPlot = 16u, ///< plot.png + plot.svg: the offsets over time
+    kAllFormats = 31u,
+};
+
+/// Reads a comma-separated list of format names ("csv,chan,gltf,scene,plot").
+bool parse_formats(const std::string &list, unsigned &out, std::string &error);
+
+/// An inclusive range of frames.
+struct FrameRange {
+    int first = 0; ///< frame number
+    int last = 0;  ///< frame number, >= first
+};
+
+/// Reads "A-B" (frame numbers, either may be negative: "-10--1").
+bool parse_frame_range(const std::string &text, FrameRange &out, std::string &error);
+
+/// What a bake puts on top of the input's settings.
+struct BakeSettings {
+    std::string preset;            ///< a built-in preset's name, "" for none
+    std::string preset_file;       ///< a user preset file, "" for none
+    std::vector<std::string> sets; ///< "CONTROL=VALUE", in order
+};
+
+/// Where the outputs go and which are written.
+struct BakeOutputs {
+    std::string out_dir;              ///< created when missing
+    unsigned formats = kAllFormats;   ///< BakeFormat bits
+    std::optional<FrameRange> frames; ///< a chunk of the scene's range; none: all of it
+    bool progress = false;            ///< show the progress line on standard error
+};
+
+/// What a finished bake wrote.
+struct BakeResult {
+    std::vector<std::string> lines; ///< one line per file written, in order
+    std::vector<std::string> notes; ///< outputs asked for that this build leaves out
+    long long frames = 0;           ///< frames evaluated
+};
+
+/// Builds INPUT into the host's empty scene by its extension: ".json" (our scene file),
+/// ".chan", ".gltf" or ".glb". `fps` sets an imported move's frame rate; `item` names the
+/// glTF node to import ("" for the first camera).
+bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
+                     const std::string &item, std::string &error);
+
+/// The modified items a bake is for: every item with a motion modifier, in scene order, or
+/// only the one named `item`. Refuses an unknown name, listing the nearest valid names.
+bool choose_bake_items(host::Host &host, const std::string &item, std::vector<host::Item *> &out,
+                       std::string &error);
+
+/// Applies the settings to every item of `items` through its settings panel: the preset
+/// through the preset popup, the file through the module's preset loading ("Load" on the
+/// "User" tab), each value through its control. Nothing is evaluated. Refuses an unknown
+/// preset or control (listing the nearest names), a file that cannot be read, a value the
+/// control does not take.
+bool apply_bake_settings(host::Host &host, const std::vector<host::Item *> &items,
+                         const BakeSettings &settings, std::string &error);
+
+/// Files a caller adds to the same commit (the demo's scene file); called after the last
+/// frame, before the commit. Returns lines for the report through `lines`.
+using ExtraBakeFiles = std::function<bool(host::StagedFiles &files, const std::string &out_dir,
+                                          std::vector<std::string> &lines, std::string &error)>;
+
+/// Evaluates the frames and writes the outputs (see the header comment). `items` are the
+/// items of the per-item files (csv, chan, plot). Diagnostics of the host are left in it.
+bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
+                const BakeOutputs &outputs, BakeResult &result, std::string &error,
+                const ExtraBakeFiles &extra = {});
+
+/// The names of `candidates` nearest to `name` (by edit distance, ignoring case), at most
+/// `count`, for "did you mean" lists.
+std::vector<std::string> nearest_names(const std::string &name,
+                                       const std::vector<std::string> &candidates,
+                                       std::size_t count = 3);
+/// "; nearest: "A", "B"" for a message, or "" when there are no candidates.
+std::string nearest_text(const std::string &name, const std::vector<std::string> &candidates);
+
+} // namespace tavencam::cli
+
+#endif

@@ -1,0 +1,63 @@
+// What the subcommands share: their messages and the module they load.
+#include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace tavencam::cli {
+
+std::string printable(const std::string &text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            continue;
+        }
+#ifndef _WIN32
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += "\\u00";
+            out += kHex[next >> 4];
+            out += kHex[next & 15];
+            ++i;
+            continue;
+        }
+#endif
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+int command_failed(const char *name, const std::string &message) {
+    std::cerr << "tavencam " << name << ": " << printable(message) << "\n";
+    return kExitFailure;
+}
+
+int command_usage_error(const char *name, const std::string &message) {
+    std::cerr << "tavencam " << name << ": " << printable(message) << "\nRun 'tavencam " << name
+              << " --help' for its options.\n";
+    return kExitUsage;
+}
+
+void add_module_option(CLI::App &command, std::string &module) {
+    command
+        .add_option("--module", module,
+                    "module file to load (default: $TAVENCAM_MODULE, else the built one)")
+        ->type_name("FILE");
+}
+
+std::string module_path(const std::string &given) {
+    if (!given.empty()) return given;
+    const char *env = std::getenv("TAVENCAM_MODULE");
+    if (env != nullptr && *env != '\0') return env;
+    return TAVENCAM_MODULE_FILE;
+}
+
+} // namespace tavencam::cli
