@@ -1,8 +1,16 @@
 // The offset plot: per-column summaries of each item's offsets, and their picture drawn
 // with cairo into a PNG or SVG stream.
 //
-// Sections: layout; recording the columns; the value axes; drawing (text sizes and
-// colours, the legend, the panels with their curves); writing PNG and SVG.
+// Index
+//   Layout                  the picture's sizes and places in pixels, tick steps
+//   Recording the columns   the picture's size, a frame's column, a sample's offsets
+//                           folded into its column's lowest and highest values
+//   The value axes          each panel's value range, top and scale; an item's offsets
+//                           taken from the scene; the build without pictures
+//   Drawing                 text sizes and colours, tick and text helpers, a band of
+//                           values as a path, then the title, legend and each item's panels
+//   Writing PNG and SVG     drawing into a stream with the picture font, then checking
+//                           what cairo and the stream report
 #include "host/offset_plot.h"
 
 #include "host/scene.h"
