@@ -1,5 +1,5 @@
 // The offset plot: per-column summaries of each item's offsets, and their picture drawn
-// with cairo into a PNG or SVG stream.
+// with cairo into a PNG (through libpng) or SVG stream.
 //
 // Sections: layout; recording the columns; the value axes; drawing (text sizes and
 // colours, the legend, the panels with their curves); writing PNG and SVG.
@@ -16,6 +16,7 @@
 
 #ifndef TAVENCAM_NO_PICTURES
 #include "host/picture.h"
+#include "host/png_stream.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -540,7 +541,7 @@ bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
     if (!draw_with_font(
             surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
         return false;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_to_file, out);
+    const cairo_status_t status = write_png_stream(surface, write_to_file, out);
     cairo_surface_destroy(surface);
     return finish_stream(out, status, "PNG", error);
 }
