@@ -263,8 +263,11 @@ struct Band {
 // sample, reaching halfway to its neighbours so that steep stretches stay joined, at
 // least `thickness` tall, with empty columns between samples taken from a straight line;
 // cairo fills such bars quickly however the values jump from column to column. Else the
-// outline through the tops and back through the bottoms, to be filled and stroked.
-void band_path(cairo_t *cr, const Band &band, double left, double thickness, bool bars) {
+// outline through the tops and back through the bottoms, to be filled and stroked; as a
+// `line` (to be stroked only) the tops alone, which stroke to the same shape as going there
+// and back when the bottoms are the tops.
+void band_path(cairo_t *cr, const Band &band, double left, double thickness, bool bars,
+               bool line = false) {
     if (band.first < 0) return;
     if (!bars) {
         for (int c = band.first; c <= band.last; ++c)
@@ -274,6 +277,7 @@ void band_path(cairo_t *cr, const Band &band, double left, double thickness, boo
                 else
                     cairo_line_to(cr, left + c + 0.5, band.top[c]);
             }
+        if (line) return;
         for (int c = band.last; c >= band.first; --c)
             if (!std::isnan(band.bottom[c])) cairo_line_to(cr, left + c + 0.5, band.bottom[c]);
         cairo_close_path(cr);
@@ -454,7 +458,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                 band_path(cr, area, kPlotLeft, 0.0, bars);
                 set_colour(cr, kSpeed, kSpeedFill);
                 cairo_fill(cr);
-                band_path(cr, speed, kPlotLeft, 1.0, bars);
+                band_path(cr, speed, kPlotLeft, 1.0, bars, !raster);
                 set_colour(cr, kSpeed, kSpeedLine);
                 cairo_set_line_width(cr, 1.0);
                 if (bars)
