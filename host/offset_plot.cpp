@@ -438,17 +438,9 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             text_up(cr, 16.0, (top + bottom) / 2.0,
                     panel == position ? "position (units)" : "rotation (degrees)");
 
-            // The curves stay inside the panel. A drawing clips them as one group, not
-            // each: cairo writes a clipped band's fill and outline as two SVG paths of the
-            // same points, an unclipped one as one path, and printing the points is most
-            // of the drawing's time.
             cairo_save(cr);
-            if (raster) {
-                cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
-                cairo_clip(cr);
-            } else {
-                cairo_push_group(cr);
-            }
+            cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
+            cairo_clip(cr);
             if (bars) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             // The keyed speed under the offsets: the area below its largest value in
             // each column, and its outline.
@@ -481,12 +473,6 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                     cairo_fill_preserve(cr);
                     cairo_stroke(cr);
                 }
-            }
-            if (!raster) {
-                cairo_pop_group_to_source(cr);
-                cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
-                cairo_clip(cr);
-                cairo_paint(cr);
             }
             cairo_restore(cr);
 
