@@ -6,6 +6,8 @@
 
 #include "host/png_stream.h"
 
+#include "host/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -100,6 +102,11 @@ void draw_sample(cairo_surface_t *surface, int w, int h) {
     cairo_set_source_rgba(cr, 0.95, 0.9, 0.1, 0.45);
     cairo_rectangle(cr, w * 0.2, h * 0.25, w * 0.55, h * 0.5);
     cairo_fill(cr);
+    std::string error;
+    cairo_font_face_t *face = tavencam::host::picture_font_face(error);
+    ASSERT_NE(face, nullptr) << error;
+    cairo_set_font_face(cr, face);
+    cairo_font_face_destroy(face);
     cairo_set_source_rgb(cr, 0.05, 0.05, 0.1);
     cairo_set_font_size(cr, 13.0);
     cairo_move_to(cr, 2.0, h * 0.6);
