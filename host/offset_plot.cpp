@@ -438,9 +438,28 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             text_up(cr, 16.0, (top + bottom) / 2.0,
                     panel == position ? "position (units)" : "rotation (degrees)");
 
+            // The curves are clipped to the panel. A drawing whose curves stay well within
+            // its height leaves the clip out: cairo writes a clipped band's fill and its
+            // outline as two SVG paths of the same points, an unclipped one as one, and
+            // printing the points is most of the drawing's time. The outlines of the end
+            // columns then reach a fraction of a pixel past the panel's sides, where there
+            // is only the background, which is painted over them again below.
+            bool unclipped = !raster;
+            for (int c = 0; c < kPlotColumns && unclipped; ++c) {
+                if (col[c].count == 0) continue;
+                const double ys[] = {speeds.y(col[c].hi[kSpeedValue]), speeds.y(0.0)};
+                for (double y : ys) unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
+                for (int ch = 0; ch < kChannels; ++ch) {
+                    const int i = panel * kChannels + ch;
+                    for (double y : {values.y(col[c].lo[i]), values.y(col[c].hi[i])})
+                        unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
+                }
+            }
             cairo_save(cr);
-            cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
-            cairo_clip(cr);
+            if (!unclipped) {
+                cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
+                cairo_clip(cr);
+            }
             if (bars) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             // The keyed speed under the offsets: the area below its largest value in
             // each column, and its outline.
@@ -475,6 +494,12 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                 }
             }
             cairo_restore(cr);
+            if (unclipped) {
+                set_colour(cr, kBackground);
+                cairo_rectangle(cr, kPlotLeft - 1.0, top, 1.0, kPanelHeight);
+                cairo_rectangle(cr, plot_right, top, 1.0, kPanelHeight);
+                cairo_fill(cr);
+            }
 
             set_colour(cr, kFrameLine);
             cairo_set_line_width(cr, 1.0);
