@@ -37,61 +37,6 @@ bool parse_int(const std::string &text, int &out) {
     return true;
 }
 
-struct BakeArguments {
-    std::string input;
-    std::string item;
-    std::string frames;
-    bool frames_given = false;
-    std::string fps;
-    bool fps_given = false;
-    BakeSettings settings;
-    std::string formats = "csv,chan,gltf,scene,plot";
-    std::string out_dir = "out/bake";
-    bool quiet = false;
-    std::string module;
-};
-
-int run_bake(const BakeArguments &a) {
-    std::string error;
-    BakeOutputs outputs;
-    outputs.out_dir = a.out_dir;
-    if (!parse_formats(a.formats, outputs.formats, error))
-        return command_usage_error(kCommand, error);
-    if (a.frames_given) {
-        FrameRange range;
-        if (!parse_frame_range(a.frames, range, error)) return command_usage_error(kCommand, error);
-        outputs.frames = range;
-    }
-    std::optional<double> fps;
-    if (a.fps_given) {
-        errno = 0;
-        char *end = nullptr;
-        const double v = std::strtod(a.fps.c_str(), &end);
-        if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0)
-            return command_usage_error(kCommand,
-                                       "--fps takes a positive frame rate, not \"" + a.fps + "\"");
-        fps = v;
-    }
-    outputs.progress = !a.quiet && stderr_is_terminal();
-
-    host::Host host;
-    if (!host.load_module(module_path(a.module), error)) return command_failed(kCommand, error);
-    std::vector<host::Item *> items;
-    BakeResult result;
-    if (!load_bake_input(host, a.input, fps, a.item, error) ||
-        !choose_bake_items(host, a.item, items, error) ||
-        !apply_bake_settings(host, items, a.settings, error) ||
-        !bake_scene(host, items, outputs, result, error))
-        return command_failed(kCommand, error);
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam bake: host check " << d.check << ": " << printable(d.text) << "\n";
-    for (const std::string &note : result.notes)
-        std::cerr << "tavencam bake: " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << line << "\n";
-    return kExitOk;
-}
-
 } // namespace
 
 bool parse_formats(const std::string &list, unsigned &out, std::string &error) {
@@ -143,51 +88,99 @@ bool parse_frame_range(const std::string &text, FrameRange &out, std::string &er
     return true;
 }
 
+int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine a,
+                     const PrepareBake &prepare) {
+    a.frames_given = command.count("--frames") > 0;
+    a.fps_given = command.count("--fps") > 0;
+    std::string error;
+    BakeOutputs outputs;
+    outputs.out_dir = a.out_dir;
+    if (!parse_formats(a.formats, outputs.formats, error)) return command_usage_error(name, error);
+    if (a.frames_given) {
+        FrameRange range;
+        if (!parse_frame_range(a.frames, range, error)) return command_usage_error(name, error);
+        outputs.frames = range;
+    }
+    std::optional<double> fps;
+    if (a.fps_given) {
+        errno = 0;
+        char *end = nullptr;
+        const double v = std::strtod(a.fps.c_str(), &end);
+        if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0)
+            return command_usage_error(name,
+                                       "--fps takes a positive frame rate, not \"" + a.fps + "\"");
+        fps = v;
+    }
+    outputs.progress = !a.quiet && stderr_is_terminal();
+
+    host::Host host;
+    if (!host.load_module(module_path(a.module), error)) return command_failed(name, error);
+    std::vector<host::Item *> items;
+    BakeResult result;
+    ExtraBakeFiles extra;
+    if (!load_bake_input(host, a.input, fps, a.item, error) ||
+        !choose_bake_items(host, a.item, items, error) ||
+        !apply_bake_settings(host, items, a.settings, error) ||
+        (prepare && !prepare(host, items, outputs, extra, error)) ||
+        !bake_scene(host, items, outputs, result, error, extra))
+        return command_failed(name, error);
+    host.unload_module();
+    for (const host::Diagnostic &d : host.diagnostics().all())
+        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
+                  << "\n";
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
+    for (const std::string &line : result.lines) std::cout << line << "\n";
+    return kExitOk;
+}
+
+void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) {
+    command.add_option("INPUT", a.input, "scene file (.json), .chan file, or glTF (.gltf, .glb)")
+        ->required();
+    command
+        .add_option("--item", a.item,
+                    "the modified item to set and write (default: every one); for glTF "
+                    "input, the node to import (default: the first camera)")
+        ->type_name("NAME");
+    command
+        .add_option("--frames", a.frames,
+                    "evaluate only frames A to B, starting there as a render-farm node would")
+        ->type_name("A-B");
+    command
+        .add_option("--fps", a.fps,
+                    "frame rate of an imported move (default: 30 for .chan, the sample "
+                    "spacing for glTF)")
+        ->type_name("F");
+    command.add_option("--preset", a.settings.preset, "apply a built-in preset by name")
+        ->type_name("NAME");
+    command.add_option("--preset-file", a.settings.preset_file, "load a user preset file")
+        ->type_name("FILE");
+    command
+        .add_option("--set", a.settings.sets,
+                    "set a panel control, named as `tavencam panel --set` names it (repeatable)")
+        ->type_name("CONTROL=VALUE")
+        ->allow_extra_args(false);
+    if (with_formats)
+        command
+            .add_option("--format", a.formats, "outputs to write, from csv,chan,gltf,scene,plot")
+            ->type_name("LIST")
+            ->capture_default_str();
+    command.add_option("--out", a.out_dir, "folder for the outputs")
+        ->type_name("DIR")
+        ->capture_default_str();
+    command.add_flag("--quiet", a.quiet, "no progress line");
+    add_module_option(command, a.module);
+    command.footer("Settings apply in this order: --preset, --preset-file, each --set.");
+}
+
 RunCommand define_bake(CLI::App &app) {
-    auto a = std::make_shared<BakeArguments>();
+    auto a = std::make_shared<BakeCommandLine>();
     CLI::App *command = app.add_subcommand(
         kCommand, "evaluate a scene file or an imported camera move (.chan, glTF) with the motion "
                   "modifier and write the final motion as CSV, .chan, glTF, a baked scene "
                   "file and a plot");
-    command->add_option("INPUT", a->input, "scene file (.json), .chan file, or glTF (.gltf, .glb)")
-        ->required();
-    command
-        ->add_option("--item", a->item,
-                     "the modified item to set and write (default: every one); for glTF "
-                     "input, the node to import (default: the first camera)")
-        ->type_name("NAME");
-    command
-        ->add_option("--frames", a->frames,
-                     "evaluate only frames A to B, starting there as a render-farm node would")
-        ->type_name("A-B");
-    command
-        ->add_option("--fps", a->fps,
-                     "frame rate of an imported move (default: 30 for .chan, the sample "
-                     "spacing for glTF)")
-        ->type_name("F");
-    command->add_option("--preset", a->settings.preset, "apply a built-in preset by name")
-        ->type_name("NAME");
-    command->add_option("--preset-file", a->settings.preset_file, "load a user preset file")
-        ->type_name("FILE");
-    command
-        ->add_option("--set", a->settings.sets,
-                     "set a panel control, named as `tavencam panel --set` names it (repeatable)")
-        ->type_name("CONTROL=VALUE")
-        ->allow_extra_args(false);
-    command->add_option("--format", a->formats, "outputs to write, from csv,chan,gltf,scene,plot")
-        ->type_name("LIST")
-        ->capture_default_str();
-    command->add_option("--out", a->out_dir, "folder for the outputs")
-        ->type_name("DIR")
-        ->capture_default_str();
-    command->add_flag("--quiet", a->quiet, "no progress line");
-    add_module_option(*command, a->module);
-    command->footer("Settings apply in this order: --preset, --preset-file, each --set.");
-    return [a, command] {
-        a->frames_given = command->count("--frames") > 0;
-        a->fps_given = command->count("--fps") > 0;
-        return run_bake(*a);
-    };
+    add_bake_options(*command, *a, true);
+    return [a, command] { return run_bake_command(kCommand, *command, *a); };
 }
 
 } // namespace tavencam::cli

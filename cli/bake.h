@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace tavencam::cli {
 
 /// The output formats, as bits of `BakeOutputs::formats`.
@@ -100,6 +104,37 @@ using ExtraBakeFiles = std::function<bool(host::StagedFiles &files, const std::s
 bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                 const BakeOutputs &outputs, BakeResult &result, std::string &error,
                 const ExtraBakeFiles &extra = {});
+
+/// The command line of a bake, as `tavencam bake` and `tavencam preview` take it.
+struct BakeCommandLine {
+    std::string input;
+    std::string item;
+    std::string frames;
+    bool frames_given = false;
+    std::string fps;
+    bool fps_given = false;
+    BakeSettings settings;
+    std::string formats = "csv,chan,gltf,scene,plot";
+    std::string out_dir = "out/bake";
+    bool quiet = false;
+    std::string module;
+};
+
+/// Adds INPUT and the bake's options to `command`, bound to `a`; `--format` only when
+/// `with_formats`.
+void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats);
+
+/// Called once the input is loaded and set, before the first frame: may refuse the bake
+/// (false with a message) and may give files to add to the bake's commit.
+using PrepareBake =
+    std::function<bool(host::Host &host, const std::vector<host::Item *> &items,
+                       const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &error)>;
+
+/// Runs a bake from a parsed command line, reporting as `tavencam NAME`: loads the
+/// module and the input, applies the settings, calls `prepare`, bakes and prints one line
+/// per file written. Returns the exit status.
+int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine a,
+                     const PrepareBake &prepare = {});
 
 /// The names of `candidates` nearest to `name` (by edit distance, ignoring case), at most
 /// `count`, for "did you mean" lists.

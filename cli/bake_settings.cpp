@@ -1,6 +1,7 @@
 // Settings on top of a bake's input, applied through the module's own settings panel as a
 // user would apply them, and the choice of the items they go on.
 #include "cli/bake.h"
+#include "cli/commands.h"
 #include "host/xpanel.h"
 
 #include <algorithm>
@@ -129,15 +130,6 @@ public:
 private:
     std::string path_;
 };
-
-// Splits "CONTROL=VALUE" at its last '=' (labels hold none; values may be empty).
-bool split_assignment(const std::string &text, std::string &control, std::string &value) {
-    const std::size_t eq = text.rfind('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    control = text.substr(0, eq);
-    value = text.substr(eq + 1);
-    return true;
-}
 
 // The names `--set` takes for the panel's controls that hold a value: each label, and
 // "Tab/Label".

@@ -36,6 +36,10 @@ int command_failed(const char *name, const std::string &message);
 /// options on standard error; returns kExitUsage.
 int command_usage_error(const char *name, const std::string &message);
 
+/// Splits "CONTROL=VALUE", as `--set` takes it, at its last '=' (labels hold none; values
+/// may be empty); false when there is no '=' or no control before it.
+bool split_assignment(const std::string &text, std::string &control, std::string &value);
+
 /// Adds `--module FILE` to a subcommand, stored into `module`.
 void add_module_option(CLI::App &command, std::string &module);
 /// The module file the host loads: `given` when not empty, else $TAVENCAM_MODULE, else
@@ -47,6 +51,7 @@ RunCommand define_demo(CLI::App &app);
 RunCommand define_panel(CLI::App &app);
 RunCommand define_trail(CLI::App &app);
 RunCommand define_bake(CLI::App &app);
+RunCommand define_preview(CLI::App &app);
 
 } // namespace tavencam::cli
 

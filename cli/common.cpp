@@ -35,6 +35,14 @@ std::string printable(const std::string &text) {
     return out;
 }
 
+bool split_assignment(const std::string &text, std::string &control, std::string &value) {
+    const std::size_t eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    control = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
 int command_failed(const char *name, const std::string &message) {
     std::cerr << "tavencam " << name << ": " << printable(message) << "\n";
     return kExitFailure;

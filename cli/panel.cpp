@@ -37,15 +37,6 @@ struct PanelOptions {
     std::string module;
 };
 
-// Splits "CONTROL=VALUE" at its last '=' (labels hold none; values may be empty).
-bool split_assignment(const std::string &text, std::string &control, std::string &value) {
-    const std::size_t eq = text.rfind('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    control = text.substr(0, eq);
-    value = text.substr(eq + 1);
-    return true;
-}
-
 // The options as CLI11 stores them; the steps are rebuilt from them in command-line order.
 struct PanelArguments {
     std::vector<std::string> set, choose, press, answer;

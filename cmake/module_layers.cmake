@@ -16,13 +16,15 @@
 
 set(TAVENCAM_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/layer-include)
 
-# Makes `folder` of the source tree, and nothing else, includable as "folder/x.h" by
-# `target` and by whatever links it.
+# Makes `folder` of the source tree, and nothing else, includable by `target` and by
+# whatever links it as "name/x.h", where name is the folder's last component ("engine"
+# for engine, "support" for tests/support).
 function(tavencam_expose_folder target folder scope)
+  get_filename_component(name ${folder} NAME)
   set(dir ${TAVENCAM_LAYER_INCLUDE}/${folder})
-  if(NOT EXISTS ${dir}/${folder})
+  if(NOT EXISTS ${dir}/${name})
     file(MAKE_DIRECTORY ${dir})
-    file(CREATE_LINK ${TAVENCAM_ROOT}/${folder} ${dir}/${folder} SYMBOLIC)
+    file(CREATE_LINK ${TAVENCAM_ROOT}/${folder} ${dir}/${name} SYMBOLIC)
   endif()
   target_include_directories(${target} ${scope} ${dir})
 endfunction()

@@ -33,8 +33,9 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: cairo)
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
-set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS
-)
+# (tests/preview's browser test is left out by its folder: the Windows build makes no
+# page template; its command test runs.)
+set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS)
 # Tests (GoogleTest filter patterns) that need a process of their own in the combined
 # executable: they run in a second run of test_windows, the others skip them.
 set(TAVENCAM_WINDOWS_OWN_PROCESS_TESTS
@@ -50,12 +51,15 @@ file(GENERATE OUTPUT ${TAVENCAM_COMMAND_UNDER_TEST}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Same contract as the native tavencam_add_test: an executable test target `name` built
-# from the given sources, with the shared support library, the module and the host.
-# In the combined build `name` is an object library that test_windows links; folder
-# CMakeLists.txt files can still add definitions and dependencies to it.
+# from the given sources; with LINKS it sees those targets alone, otherwise the shared
+# support library, the module and the host. In the combined build `name` is an object
+# library that test_windows links (LINKS gives it only its include paths; test_windows
+# links everything); folder CMakeLists.txt files can still add definitions and
+# dependencies to it.
 function(tavencam_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
   set(srcs)
-  foreach(src ${ARGN})
+  foreach(src ${arg_UNPARSED_ARGUMENTS})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
     if(NOT rel IN_LIST TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES)
       list(APPEND srcs ${src})
@@ -65,16 +69,23 @@ function(tavencam_add_test name)
     add_custom_target(${name})  # keeps folder files that refer to the target working
     return()
   endif()
+  if(DEFINED arg_LINKS)
+    set(links ${arg_LINKS})
+  else()
+    set(links tavencam_test_support tavencam_module tavencam_host)
+  endif()
   if(TAVENCAM_WINDOWS_COMBINED_TESTS)
     add_library(${name} OBJECT ${srcs})
-    target_link_libraries(${name} PRIVATE tavencam_test_support GTest::gtest)
+    target_link_libraries(${name} PRIVATE ${links} GTest::gtest)
     set_property(GLOBAL APPEND PROPERTY TAVENCAM_WINDOWS_TEST_PARTS ${name})
   else()
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE tavencam_test_support tavencam_module tavencam_host GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${links} GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(NOT DEFINED arg_LINKS)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TAVENCAM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVENCAM_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   add_dependencies(${name} tavencam_so)

@@ -1,11 +1,17 @@
 // glTF camera moves: reading one node's world motion (tinygltf) and writing baked shots
 // (nlohmann-json for the JSON, the binary buffer streamed).
 //
-// Sections:
-//   1. Shared helpers: messages, seeking in large files
-//   2. Reading: loading, choosing the node and its animation, accessors, tracks,
-//      world poses, read_gltf_file
-//   3. Writing: the buffer's streams, frames, the JSON
+// Index
+//   Shared helpers   number text, seeking in large files, one-line messages
+//   Accessors        the reader's failures, an accessor's values, the double-precision
+//                    keys the writer leaves in a sampler's extras
+//   Tracks           a node's sampled translation or rotation, its value at a time
+//   World poses      affine transforms, the chain from the node to its root, the node's
+//                    world pose in the host's frame
+//   The model        choosing the node and its animation, reading its motion
+//   Entry points     parse_gltf and read_gltf_file
+//   Writing          the buffer's streams, GltfShotWriter: its frames, flushed in blocks,
+//                    and the JSON it finishes with
 #include "host/gltf_file.h"
 
 #include <tiny_gltf.h>
@@ -23,8 +29,7 @@
 
 namespace tavencam::host {
 
-// ---------------------------------------------------------------------------------------
-// 1. Shared helpers
+// --- shared helpers --------------------------------------------------------------------
 
 namespace {
 
@@ -56,8 +61,7 @@ std::string one_line(std::string text) {
     return text;
 }
 
-// ---------------------------------------------------------------------------------------
-// 2. Reading
+// --- accessors -------------------------------------------------------------------------
 
 // A failure of the reader: the JSON path and the problem.
 struct Problem {
@@ -262,6 +266,8 @@ void prefer_float64(const tinygltf::Model &model, const tinygltf::Value &extras,
     values = std::move(precise);
 }
 
+// --- tracks ----------------------------------------------------------------------------
+
 // A sampled translation (3 values a key) or rotation (4) of one node.
 struct Track {
     std::vector<double> times;  // seconds, increasing
@@ -374,6 +380,8 @@ void sample_track(const Track &track, double t, double out[4]) {
     length = std::sqrt(length);
     for (int i = 0; i < 4; ++i) out[i] /= length;
 }
+
+// --- world poses -----------------------------------------------------------------------
 
 // An affine transform of the right-handed frame: x -> A·x + t.
 struct Affine {
@@ -503,6 +511,8 @@ bool world_pose(const Affine &w, int node, double time, Pose &pose, Problem &pro
     }
     return true;
 }
+
+// --- the model -------------------------------------------------------------------------
 
 bool fails(Problem &problem, std::string where, std::string what) {
     problem = {std::move(where), std::move(what)};
@@ -717,6 +727,8 @@ bool read_model(const tinygltf::Model &model, const std::string &item, GltfImpor
 
 } // namespace
 
+// --- entry points ----------------------------------------------------------------------
+
 bool parse_gltf(const std::string &data, const std::string &name, const std::string &base_dir,
                 const std::string &item, GltfImport &out, std::string &error) {
     if (data.empty()) {
@@ -766,8 +778,7 @@ bool read_gltf_file(const std::string &path, const std::string &item, GltfImport
     return parse_gltf(content.str(), path, base_dir, item, out, error);
 }
 
-// ---------------------------------------------------------------------------------------
-// 3. Writing
+// --- writing ---------------------------------------------------------------------------
 
 namespace {
 

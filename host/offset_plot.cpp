@@ -1,8 +1,16 @@
 // The offset plot: per-column summaries of each item's offsets, and their picture drawn
-// with cairo into a PNG or SVG stream.
+// with cairo into a PNG (through libpng) or SVG stream.
 //
-// Sections: layout; recording the columns; the value axes; drawing (text sizes and
-// colours, the legend, the panels with their curves); writing PNG and SVG.
+// Index
+//   Layout                  the picture's sizes and places in pixels, tick steps
+//   Recording the columns   the picture's size, a frame's column, a sample's offsets
+//                           folded into its column's lowest and highest values
+//   The value axes          each panel's value range, top and scale; an item's offsets
+//                           taken from the scene; the build without pictures
+//   Drawing                 text sizes and colours, tick and text helpers, a band of
+//                           values as a path, then the title, legend and each item's panels
+//   Writing PNG and SVG     drawing into a stream with the picture font, then checking
+//                           what cairo and the stream report
 #include "host/offset_plot.h"
 
 #include "host/scene.h"
@@ -16,6 +24,7 @@
 
 #ifndef TAVENCAM_NO_PICTURES
 #include "host/picture.h"
+#include "host/png_stream.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -262,8 +271,11 @@ struct Band {
 // sample, reaching halfway to its neighbours so that steep stretches stay joined, at
 // least `thickness` tall, with empty columns between samples taken from a straight line;
 // cairo fills such bars quickly however the values jump from column to column. Else the
-// outline through the tops and back through the bottoms, to be filled and stroked.
-void band_path(cairo_t *cr, const Band &band, double left, double thickness, bool bars) {
+// outline through the tops and back through the bottoms, to be filled and stroked; as a
+// `line` (to be stroked only) the tops alone, which stroke to the same shape as going there
+// and back when the bottoms are the tops.
+void band_path(cairo_t *cr, const Band &band, double left, double thickness, bool bars,
+               bool line = false) {
     if (band.first < 0) return;
     if (!bars) {
         for (int c = band.first; c <= band.last; ++c)
@@ -273,6 +285,7 @@ void band_path(cairo_t *cr, const Band &band, double left, double thickness, boo
                 else
                     cairo_line_to(cr, left + c + 0.5, band.top[c]);
             }
+        if (line) return;
         for (int c = band.last; c >= band.first; --c)
             if (!std::isnan(band.bottom[c])) cairo_line_to(cr, left + c + 0.5, band.bottom[c]);
         cairo_close_path(cr);
@@ -433,9 +446,28 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             text_up(cr, 16.0, (top + bottom) / 2.0,
                     panel == position ? "position (units)" : "rotation (degrees)");
 
+            // The curves are clipped to the panel. A drawing whose curves stay well within
+            // its height leaves the clip out: cairo writes a clipped band's fill and its
+            // outline as two SVG paths of the same points, an unclipped one as one, and
+            // printing the points is most of the drawing's time. The outlines of the end
+            // columns then reach a fraction of a pixel past the panel's sides, where there
+            // is only the background, which is painted over them again below.
+            bool unclipped = !raster;
+            for (int c = 0; c < kPlotColumns && unclipped; ++c) {
+                if (col[c].count == 0) continue;
+                const double ys[] = {speeds.y(col[c].hi[kSpeedValue]), speeds.y(0.0)};
+                for (double y : ys) unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
+                for (int ch = 0; ch < kChannels; ++ch) {
+                    const int i = panel * kChannels + ch;
+                    for (double y : {values.y(col[c].lo[i]), values.y(col[c].hi[i])})
+                        unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
+                }
+            }
             cairo_save(cr);
-            cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
-            cairo_clip(cr);
+            if (!unclipped) {
+                cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
+                cairo_clip(cr);
+            }
             if (bars) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             // The keyed speed under the offsets: the area below its largest value in
             // each column, and its outline.
@@ -445,7 +477,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                 band_path(cr, area, kPlotLeft, 0.0, bars);
                 set_colour(cr, kSpeed, kSpeedFill);
                 cairo_fill(cr);
-                band_path(cr, speed, kPlotLeft, 1.0, bars);
+                band_path(cr, speed, kPlotLeft, 1.0, bars, !raster);
                 set_colour(cr, kSpeed, kSpeedLine);
                 cairo_set_line_width(cr, 1.0);
                 if (bars)
@@ -470,6 +502,12 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
                 }
             }
             cairo_restore(cr);
+            if (unclipped) {
+                set_colour(cr, kBackground);
+                cairo_rectangle(cr, kPlotLeft - 1.0, top, 1.0, kPanelHeight);
+                cairo_rectangle(cr, plot_right, top, 1.0, kPanelHeight);
+                cairo_fill(cr);
+            }
 
             set_colour(cr, kFrameLine);
             cairo_set_line_width(cr, 1.0);
@@ -540,7 +578,7 @@ bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
     if (!draw_with_font(
             surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
         return false;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_to_file, out);
+    const cairo_status_t status = write_png_stream(surface, write_to_file, out);
     cairo_surface_destroy(surface);
     return finish_stream(out, status, "PNG", error);
 }

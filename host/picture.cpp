@@ -4,6 +4,7 @@
 #ifndef TAVENCAM_NO_PICTURES
 
 #include "host/files.h"
+#include "host/png_stream.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -206,7 +207,7 @@ bool Canvas::write_png(const std::string &path, std::string &error) const {
     std::string encoded;
     if (status == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(surface_);
-        status = cairo_surface_write_to_png_stream(surface_, append_to_string, &encoded);
+        status = write_png_stream(surface_, append_to_string, &encoded);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
         error = path + ": cannot draw the picture (" + cairo_status_to_string(status) + ")";

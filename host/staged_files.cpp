@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -181,6 +183,28 @@ bool StagedFiles::stage(const std::string &final_path, const std::string &conten
         return false;
     }
     return true;
+}
+
+bool StagedFiles::read_back(const std::string &final_path, std::string &content,
+                            std::string &error) const {
+    for (auto e = pending_.rbegin(); e != pending_.rend(); ++e) {
+        if (e->final_path != final_path) continue;
+        if (std::fflush(e->file) != 0 || std::ferror(e->file) != 0) {
+            error = final_path + ": writing failed (" + std::strerror(errno) + ")";
+            return false;
+        }
+        std::ifstream in(fs::path(e->temporary), std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            error = final_path + ": cannot read back what was written to it";
+            return false;
+        }
+        content = text.str();
+        return true;
+    }
+    error = final_path + ": is not among the files being written";
+    return false;
 }
 
 bool StagedFiles::commit(std::string &error) {

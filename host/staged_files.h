@@ -37,6 +37,11 @@ public:
     /// Opens `final_path` and writes all of `content` to it. False with a message naming
     /// `final_path` and the reason when it cannot be created or written.
     bool stage(const std::string &final_path, const std::string &content, std::string &error);
+    /// What has been written so far to the file staged for `final_path` (the one opened
+    /// last under that name), read back from its temporary file, for outputs made from
+    /// other outputs of the same commit. False with a message when no such file is
+    /// pending or it cannot be read.
+    bool read_back(const std::string &final_path, std::string &content, std::string &error) const;
     /// Completes every file opened since the last commit and moves all of them into
     /// place. False with a message naming the file and the reason when any of them
     /// fails; nothing is moved then. (A rename that fails after others succeeded, which

@@ -3,11 +3,16 @@
 // table. The control list, the data descriptions, the hints and the control to member
 // map are all derived from these two.
 //
-// Sections:
-//   1. The layout: tabs, controls in panel order, the data description order
-//   2. Control list and data descriptions
-//   3. Control to member map
-//   4. Hints
+// Index
+//   Layout                  tabs, each control's tab and row in panel order, the order the
+//                           valued controls are described in, the check that every setting
+//                           is laid out and described once
+//   Control list            the control list and the data descriptions the panel is
+//                           created with
+//   Control to member map   where each valued control's value lives (an integer, a plain
+//                           number or an animated channel), found by control identifier
+//   Hints                   the popups' list functions, the buttons' click functions and
+//                           the hint array, counted and written by the same function
 #include "panel/panel_tables.h"
 
 #include "panel/panel_buttons.h"
@@ -28,7 +33,7 @@ constexpr const char *kPop = "iPopChoice";
 constexpr const char *kButton = "vButton";
 constexpr const char *kInt = "integer";
 
-// -- 1. The layout ------------------------------------------------------------------------
+// --- layout ----------------------------------------------------------------------------
 
 enum Tab { kMain, kMotion, kDetail, kSpring, kLimits, kUser };
 
@@ -271,7 +276,7 @@ constexpr bool layout_is_whole() {
 }
 static_assert(layout_is_whole(), "each setting's control is laid out and described once");
 
-// -- 2. Control list and data descriptions ------------------------------------------------
+// --- control list ----------------------------------------------------------------------
 
 constexpr std::array<LWXPanelControl, kPanelControlCount + 1> control_list() {
     std::array<LWXPanelControl, kPanelControlCount + 1> list{};
@@ -296,7 +301,7 @@ constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> data_descs() {
 constexpr std::array<LWXPanelControl, kPanelControlCount + 1> kPanelControls = control_list();
 constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs = data_descs();
 
-// -- 3. Control to member map -------------------------------------------------------------
+// --- control to member map -------------------------------------------------------------
 
 namespace {
 
@@ -332,7 +337,7 @@ const PanelValue *find_panel_value(unsigned long id) {
     return nullptr;
 }
 
-// -- 4. Hints -----------------------------------------------------------------------------
+// --- hints -----------------------------------------------------------------------------
 
 namespace {
 

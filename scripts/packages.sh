@@ -4,8 +4,11 @@
 # tinygltf; the command line through CLI11):
 BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
-# the format check):
-TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind"
+# the format check, the browser that opens the preview page):
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium"
+# Node.js and npm, which build the preview page (both set-up commands need them): the
+# machine's own when `node` and `npm` are on the PATH, else Debian's (ensure_node).
+NODE_PACKAGES="nodejs npm"
 # The Windows build and its test run (scripts/test.d/windows.sh): the mingw-w64 cross
 # compiler (POSIX threads variant, for GoogleTest), GoogleTest's sources, the header-only
 # JSON, glTF and command-line libraries the host and the command use, Wine with its own
@@ -32,4 +35,13 @@ ensure_packages() {
         echo "  sudo apt-get install -y ${missing[*]}"
         return 1
     fi
+}
+
+# Installs Node.js and npm from Debian unless both commands are there already (a Node.js
+# of another origin brings its own npm, which Debian's npm package would clash with).
+ensure_node() {
+    if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+        return 0
+    fi
+    ensure_packages $NODE_PACKAGES
 }

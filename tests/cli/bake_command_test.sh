@@ -28,7 +28,7 @@ for f in plot.png plot.svg; do
         fail "no $f and no word why: $out"
 done
 for f in "$scratch"/all/*; do
-    echo "$out" | grep -qF "Wrote $scratch/all${sep}$(basename "$f"):" ||
+    grep -qF "Wrote $scratch/all${sep}$(basename "$f"):" <<<"$out" ||
         fail "no line for $(basename "$f"): $out"
 done
 [ "$(echo "$out" | wc -l)" -eq "$(ls "$scratch/all" | wc -l)" ] || fail "one line per file: $out"
@@ -38,7 +38,7 @@ cmp -s "$scratch/all/motion.csv" "$scratch/demo/motion.csv" || fail "bake and de
 grep -q '"modifiers"' "$scratch/all/baked.json" && fail "baked.json still holds a modifier"
 out="$("$tavencam" bake "$scratch/all/baked.json" --out "$scratch/none" 2>&1)"
 [ $? -eq 1 ] || fail "a scene without modifiers should not bake"
-echo "$out" | grep -q "no item carries a motion modifier" || fail "message: $out"
+grep -q "no item carries a motion modifier" <<<"$out" || fail "message: $out"
 
 # --- .chan and glTF in ------------------------------------------------------------------
 {

@@ -3,6 +3,14 @@
 // The same source runs on our own layer and on the platform: pixels are checked exactly
 // where GDI defines them (fills, 1-pixel lines, marker squares), text and the 2-pixel
 // curve by region.
+//
+// Index
+//   Painting   backgrounds, grid and markers, the dotted reference line, the curve, the
+//              labels, fewer than two points
+//   Mouse      adding, selecting, dragging and reordering points, moves and releases,
+//              double clicks that delete or add, a full curve, no instance update
+//   Windows    bringing the open window to the front, class, title and styles, closing,
+//              the instance's editors on destroy and copy, minimum and opening sizes
 #include "editor_fixture.h"
 
 #include <cmath>
@@ -40,6 +48,8 @@ RECT bottom_line_ink(const probe::Frame &f) {
 }
 
 } // namespace
+
+// --- painting --------------------------------------------------------------------------
 
 TEST_F(EditorTest, PaintsBackgroundsGridAndMarkersExactly) {
     const probe::Frame f = probe::capture(window());
@@ -131,6 +141,8 @@ TEST_F(EditorTest, FewerThanTwoPointsShowGridAndLabelsOnly) {
         EXPECT_TRUE(f.ink_box(400, 242, 504, 254, kWindow, box));
     }
 }
+
+// --- mouse -----------------------------------------------------------------------------
 
 TEST_F(EditorTest, ClicksInEmptySpaceAddClampedPointsAndSelectThem) {
     const struct {
@@ -272,6 +284,8 @@ TEST_F(EditorTest, EditingWithoutInstanceUpdateStillWorks) {
     EXPECT_EQ(curve().count, 3);
     EXPECT_TRUE(updates.empty());
 }
+
+// --- windows ---------------------------------------------------------------------------
 
 TEST_F(EditorTest, SecondOpenBringsTheOpenWindowToTheFront) {
     const HWND first = window();

@@ -8,7 +8,6 @@
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
 #include "engine/time_jump.h"
-#include "plugin/instance.h"
 
 namespace tavencam {
 namespace {
@@ -118,7 +117,7 @@ struct GuardWalk {
 class GuardPlayback {
 public:
     explicit GuardPlayback(double key_guard_frames) {
-        set_instance_defaults(inst_);
+        set_setting_defaults(inst_);
         inst_.key_guard_frames = key_guard_frames;
         sample_ = test::sample_of(inst_);
         init_motion_state(state);
@@ -146,7 +145,7 @@ public:
     MotionState state{};
 
 private:
-    MotionInstance inst_{};
+    MotionSettings inst_{};
     ParamSample sample_{};
 };
 

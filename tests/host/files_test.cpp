@@ -85,6 +85,30 @@ TEST_F(Files, StagedFilesAppearOnlyAtTheCommitAndAllTogether) {
     EXPECT_EQ(entries_in(dir), 2u);
 }
 
+TEST_F(Files, AStagedFileReadsBackWhatWasWrittenBeforeTheCommit) {
+    // An output made from another output of the same set (the preview page from the shot)
+    // reads it back while it is still pending: unflushed bytes included, the file opened
+    // last under a name, and nothing for a name the set does not hold.
+    std::string error, content;
+    StagedFiles files;
+    ASSERT_TRUE(files.stage((dir / "a.txt").string(), "first a", error)) << error;
+    std::FILE *a = files.open((dir / "a.txt").string(), error);
+    ASSERT_NE(a, nullptr) << error;
+    std::fputs("second a", a);
+    ASSERT_TRUE(files.read_back((dir / "a.txt").string(), content, error)) << error;
+    EXPECT_EQ(content, "second a");
+    std::fputs(", more", a);
+    ASSERT_TRUE(files.read_back((dir / "a.txt").string(), content, error)) << error;
+    EXPECT_EQ(content, "second a, more");
+    EXPECT_FALSE(files.read_back((dir / "b.txt").string(), content, error));
+    EXPECT_EQ(error, (dir / "b.txt").string() + ": is not among the files being written");
+    EXPECT_FALSE(fs::exists(dir / "a.txt"));
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_EQ(read(dir / "a.txt"), "second a, more");
+    // Committed files are no longer pending.
+    EXPECT_FALSE(files.read_back((dir / "a.txt").string(), content, error));
+}
+
 TEST_F(Files, AStagedSetThatFailsLeavesTheFolderAsItWas) {
     std::string error;
     ASSERT_TRUE(write_file_atomically((dir / "a.txt").string(), "old a", error));

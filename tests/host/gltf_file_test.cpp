@@ -1,6 +1,12 @@
 // glTF camera moves: reading a node's world motion through its parents and samplers, the
 // files refused and how, the shot the writer makes (checked against the rules a glTF
 // reader relies on) and an exported shot read back as the keyed motion that went in.
+//
+// Index
+//   Reading   a world motion through the parent, with linear and step keys, from both
+//             file forms; bad files refused naming the file, the JSON path and the problem
+//   Writing   a shot in a scratch folder: read back as the keyed motion, checked against
+//             the rules a glTF reader relies on, and a writer given wrong frames or items
 #include "host/gltf_file.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +36,8 @@ void expect_near3(const double *got, std::initializer_list<double> want, double 
     int i = 0;
     for (double w : want) EXPECT_NEAR(got[i++], w, tol) << what << " " << i - 1;
 }
+
+// --- reading ---------------------------------------------------------------------------
 
 // The camera of camera_rig: see make_gltf_fixtures.py. A rig at (1, 0, 0) turned 90
 // degrees about +Y carries a camera that slides 2 units along its rig's -Z (LINEAR) and

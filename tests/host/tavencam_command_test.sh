@@ -22,21 +22,21 @@ set +e
 "$tavencam" >/dev/null 2>&1; [ $? -eq 2 ] || fail "no command should be a usage error"
 out="$("$tavencam" frobnicate 2>&1)"; [ $? -eq 2 ] || fail "unknown command exit status"
 set -e
-echo "$out" | grep -q "unknown command 'frobnicate'" || fail "unknown command message: $out"
+grep -q "unknown command 'frobnicate'" <<<"$out" || fail "unknown command message: $out"
 set +e
 out="$("$tavencam" demo --speed 3 2>&1)"; [ $? -eq 2 ] || fail "unknown option exit status"
-echo "$out" | grep -q "unknown option '--speed'" || fail "unknown option message: $out"
+grep -q "unknown option '--speed'" <<<"$out" || fail "unknown option message: $out"
 out="$("$tavencam" demo --out 2>&1)"; [ $? -eq 2 ] || fail "missing value exit status"
-echo "$out" | grep -q -- "--out: 1 required DIR missing" || fail "missing value message: $out"
+grep -q -- "--out: 1 required DIR missing" <<<"$out" || fail "missing value message: $out"
 
 out="$("$tavencam" demo --out "$scratch/bad" --module "$not_a_module" 2>&1)"
 [ $? -eq 1 ] || fail "a text file as module should fail"
 set -e
-echo "$out" | grep -q "$not_a_module: not a loadable module" || fail "module refusal: $out"
+grep -q "$not_a_module: not a loadable module" <<<"$out" || fail "module refusal: $out"
 [ ! -e "$scratch/bad" ] || fail "a refused demo left output behind"
 
 out="$("$tavencam" demo --out "$scratch/demo")"
-echo "$out" | grep -qF "$scratch/demo${sep}motion.csv" || fail "demo does not say where it wrote: $out"
+grep -qF "$scratch/demo${sep}motion.csv" <<<"$out" || fail "demo does not say where it wrote: $out"
 csv="$scratch/demo/motion.csv"
 [ "$(head -1 "$csv")" = "frame,time,pos_x,pos_y,pos_z,rot_h,rot_p,rot_b,off_x,off_y,off_z,off_h,off_p,off_b" ] ||
     fail "CSV header"
@@ -66,7 +66,7 @@ set +e
 out="$("$tavencam" demo --out "$scratch/half" 2>&1)"
 [ $? -eq 1 ] || fail "a demo that cannot write scene.json should fail"
 set -e
-echo "$out" | grep -qF "scene.json: cannot replace the file" || fail "half demo message: $out"
+grep -qF "scene.json: cannot replace the file" <<<"$out" || fail "half demo message: $out"
 [ "$(ls -A "$scratch/half")" = "scene.json" ] || fail "a failed demo left: $(ls -A "$scratch/half")"
 
 # The module named by the environment is used when --module is absent.
@@ -74,10 +74,10 @@ set +e
 out="$(TAVENCAM_MODULE="$not_a_module" "$tavencam" demo --out "$scratch/env" 2>&1)"
 [ $? -eq 1 ] || fail "TAVENCAM_MODULE is ignored"
 set -e
-echo "$out" | grep -q "$not_a_module" || fail "TAVENCAM_MODULE message: $out"
+grep -q "$not_a_module" <<<"$out" || fail "TAVENCAM_MODULE message: $out"
 # Baking the demo's scene file gives the demo's motion again, byte for byte.
 out="$("$tavencam" bake "$scratch/demo/scene.json" --out "$scratch/render" --format csv)"
-echo "$out" | grep -qF "$scratch/render${sep}motion.csv" || fail "bake does not say where it wrote: $out"
+grep -qF "$scratch/render${sep}motion.csv" <<<"$out" || fail "bake does not say where it wrote: $out"
 cmp -s "$scratch/render/motion.csv" "$csv" || fail "the baked scene differs from the demo's motion"
 
 # Several items with the modifier: one file each, named after the item and made safe.
@@ -110,14 +110,14 @@ printf '{"format": ' >"$scratch/cut.json"
 set +e
 out="$("$tavencam" bake "$scratch/bad.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a malformed scene should fail"
-echo "$out" | grep -qF "$scratch/bad.json: at /frame_rate: expected a number" ||
+grep -qF "$scratch/bad.json: at /frame_rate: expected a number" <<<"$out" ||
     fail "malformed scene message: $out"
 out="$("$tavencam" bake "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a cut scene should fail"
-echo "$out" | grep -qF "$scratch/cut.json: line 1, column" || fail "cut scene message: $out"
+grep -qF "$scratch/cut.json: line 1, column" <<<"$out" || fail "cut scene message: $out"
 out="$("$tavencam" bake "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a missing scene should fail"
-echo "$out" | grep -qF "$scratch/missing.json: cannot be read" || fail "missing scene message: $out"
+grep -qF "$scratch/missing.json: cannot be read" <<<"$out" || fail "missing scene message: $out"
 out="$("$tavencam" bake --out "$scratch/refused" 2>&1)"
 [ $? -eq 2 ] || fail "bake without an input is a usage error"
 set -e
@@ -133,13 +133,13 @@ if "$tavencam" panel --help | grep -q -- "--press"; then
     preset="$content/TavencamPresets/MyShot.txt"
     [ -f "$preset" ] || fail "panel Save wrote no preset: $out"
     grep -qx "shake_amount 0.800000" "$preset" || fail "the saved preset is not Walk's: $(head -4 "$preset")"
-    echo "$out" | grep -q "info: Preset saved. MyShot" || fail "panel Save message: $out"
-    echo "$out" | grep -q 'Preset = "MyShot" (entry 0 of 1)' || fail "user preset popup: $out"
+    grep -q "info: Preset saved. MyShot" <<<"$out" || fail "panel Save message: $out"
+    grep -q 'Preset = "MyShot" (entry 0 of 1)' <<<"$out" || fail "user preset popup: $out"
     set +e
     out="$("$tavencam" panel --content "$content" --choose "Preset=Nowhere" 2>&1)"
     [ $? -eq 1 ] || fail "an entry no popup has should fail"
     set -e
-    echo "$out" | grep -q '"Preset" names 2 controls' || fail "shared label message: $out"
+    grep -q '"Preset" names 2 controls' <<<"$out" || fail "shared label message: $out"
 
     # A pressed button whose action fails fails the command: a name Save refuses, a
     # preset folder that is a file, Rename with no preset selected.
@@ -153,7 +153,7 @@ if "$tavencam" panel --help | grep -q -- "--press"; then
         status=$?
         set -e
         [ $status -eq 1 ] || fail "a failed button step exited $status: $steps: $out"
-        echo "$out" | grep -qF "tavencam panel: $expected" || fail "failed step message: $out"
+        grep -qF "tavencam panel: $expected" <<<"$out" || fail "failed step message: $out"
     done <<EOS
 $content|--press Save --answer a\\b|pressing Save failed: Failed to save preset.
 $blocked|--press Save --answer Fine|pressing Save failed: Failed to save preset.

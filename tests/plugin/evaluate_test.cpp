@@ -1,5 +1,16 @@
 // The evaluation pipeline through the module's static library, with the stand-in host's
 // channel service and scene behind the global cache.
+//
+// Index
+//   Fixture                a camera walking and turning under one instance, and a switch
+//                          for every layer and spring
+//   Time                   the first evaluation, playback, the same time again, jumps and
+//                          rewinds, copied state, the global switch
+//   Frame rate and rig     the scene's frame rate, the rig profile's scaling and jitter
+//   Influence and limits   per-axis influence, the angle, speed and rate limits
+//   Trail                  the ring of the last final positions
+//   Bad input              null arguments, times that name no frame, no item service
+//   Allocation             an evaluation allocates nothing
 #include "engine/noise.h"
 #include "plugin/evaluate.h"
 #include "plugin/channels.h"
@@ -20,6 +31,8 @@ using test::evaluate_at;
 using test::ModuleServices;
 using test::TestInstance;
 using test::Written;
+
+// --- fixture ---------------------------------------------------------------------------
 
 constexpr double kFps = 30.0;
 
@@ -63,6 +76,8 @@ protected:
     TestInstance inst{cam.id};
     MotionState &state = inst->state;
 };
+
+// --- time ------------------------------------------------------------------------------
 
 TEST_F(PipelineTest, FirstEvaluationAtZeroInitialisesWithoutAdvancing) {
     inst->shake_seed = 3;
@@ -237,6 +252,8 @@ TEST_F(PipelineTest, GlobalEnableOffWritesTheKeyedMotionAndKeepsAdvancing) {
     EXPECT_TRUE(moved);
 }
 
+// --- frame rate and rig ----------------------------------------------------------------
+
 TEST(FrameTime, FollowsTheScenesFrameRate) {
     struct Case {
         bool scene_info;
@@ -318,6 +335,8 @@ TEST_F(PipelineTest, RigAddsItsMicroJitterAndTiltAfterScaling) {
         EXPECT_NEAR(r2.offset_rot(0), h2.offset_rot(0) * c.rot_scale, 1e-15);
     }
 }
+
+// --- influence and limits --------------------------------------------------------------
 
 TEST_F(PipelineTest, InfluenceSwitchesAndScalesEachAxis) {
     layers_off(*inst);
@@ -423,6 +442,8 @@ TEST_F(PipelineTest, RepeatedEvaluationWritesTheSameOffsetsUnderRateLimits) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(near.offset_rot(i), first.offset_rot(i), 1e-15) << i;
 }
 
+// --- trail -----------------------------------------------------------------------------
+
 TEST_F(PipelineTest, TrailRingKeepsTheLast256FinalPositions) {
     layers_off(*inst); // the trail then holds the keyed positions
     inst->trail_show = 1;
@@ -436,6 +457,8 @@ TEST_F(PipelineTest, TrailRingKeepsTheLast256FinalPositions) {
     EXPECT_NEAR(last.x, 299.0 / 30.0, 1e-12);
     EXPECT_NEAR(last.y, 1.5, 1e-12);
 }
+
+// --- bad input -------------------------------------------------------------------------
 
 TEST_F(PipelineTest, NullArgumentsWriteNothing) {
     evaluate_motion(nullptr, nullptr);
@@ -475,6 +498,8 @@ TEST_F(PipelineTest, WithoutItemServiceTheKeyedPositionStandsForTheWorldPosition
     eval(on_child, child, frame(1));
     EXPECT_NEAR(on_child->state.velocity[0], 2.0, 1e-9) << "parent motion not included";
 }
+
+// --- allocation ------------------------------------------------------------------------
 
 TEST_F(PipelineTest, EvaluationAllocatesNothing) {
     if (!test::AllocationCounter::available()) GTEST_SKIP() << "allocator owned by the sanitizer";
