@@ -1,15 +1,13 @@
 /// Small arithmetic shared by the motion layers, the springs and the look-at.
 ///
 /// Header-only helpers: the circle constants, the thresholds below which an amount or a
-/// step counts as none, the clamp and fraction used by every layer,
-/// and a vector copy. The clamp maps NaN to its lower bound, as every setting-driven clamp of the
-/// motion engine does.
+/// step counts as none, the clamp and fraction used by every layer, and a vector copy. The
+/// clamp maps NaN to its lower bound, as every setting-driven clamp of the motion engine
+/// does.
 #ifndef TAVENCAM_ENGINE_MOTION_MATH_H
 #define TAVENCAM_ENGINE_MOTION_MATH_H
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace tavencam {
 
@@ -32,14 +30,6 @@ inline double clamp_nan_low(double v, double lo, double hi) {
 /// y - floor(y), in [0, 1) for finite y.
 inline double fract(double y) {
     return y - std::floor(y);
-}
-
-/// True for every number but NaN and the infinities: the exponent bits are not all set.
-/// A test of the bits, without a floating-point comparison, so that many of them can be
-/// or-ed together without waiting on each other.
-inline bool is_finite_value(double v) {
-    constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
-    return (std::bit_cast<std::uint64_t>(v) & kExponent) != kExponent;
 }
 
 /// Copies a three-component vector.
