@@ -7,6 +7,7 @@
 // so a failure anywhere leaves the folder as it was.
 #include "cli/bake.h"
 #include "cli/commands.h"
+#include "host/files.h"
 #include "host/offset_plot.h"
 #include "host/preview_page.h"
 
@@ -14,9 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace tavencam::cli {
 
@@ -40,17 +39,10 @@ std::string template_path(const std::string &given) {
 }
 
 bool read_template(const std::string &path, std::string &text, std::string &error) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || in.bad()) {
-        error = path +
-                ": the preview page template cannot be read (the build makes it from preview/ "
-                "with Node.js; --template FILE names another)";
-        return false;
-    }
-    text = content.str();
-    return true;
+    if (host::read_whole_file(fs::path(path), text, error)) return true;
+    error = path + ": the preview page template cannot be read (the build makes it from preview/ "
+                   "with Node.js; --template FILE names another)";
+    return false;
 }
 
 // The camera the page looks through: the first baked item that is a camera, else the

@@ -1,13 +1,12 @@
 // Reading and writing .chan camera moves.
 #include "host/chan_file.h"
 
-#include <cerrno>
+#include "host/files.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace tavencam::host {
 
@@ -142,18 +141,9 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
 }
 
 bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    return parse_chan(content.str(), path, out, error);
+    std::string content;
+    if (!read_whole_file(path, content, error)) return false;
+    return parse_chan(content, path, out, error);
 }
 
 ChanWriter::ChanWriter(std::FILE *out) : out_(out) {}

@@ -1,10 +1,18 @@
-/// File helpers of the host and the command line: writing a file completely or not at all.
+/// File helpers of the host and the command line: reading a whole file, and writing a file
+/// completely or not at all.
 #ifndef TAVENCAM_HOST_FILES_H
 #define TAVENCAM_HOST_FILES_H
 
+#include <filesystem>
 #include <string>
 
 namespace tavencam::host {
+
+/// Reads the whole of `path` into `content`, bytes as they are. False, with `content` as it
+/// was, on failure: `error` is "PATH: cannot open (REASON)" when the file cannot be opened,
+/// "PATH: cannot read (REASON)" when a read fails part-way (a failing disk, for example),
+/// so that a read error is never taken for the syntax error of what came before it.
+bool read_whole_file(const std::filesystem::path &path, std::string &content, std::string &error);
 
 /// Writes `content` to `path` through a uniquely named, exclusively created temporary
 /// file beside it (a `StagedFiles` of one file, see staged_files.h) that is renamed over

@@ -13,6 +13,7 @@
 //   Writing          the buffer's streams, GltfShotWriter: its frames, flushed in blocks,
 //                    and the JSON it finishes with
 #include "host/gltf_file.h"
+#include "host/files.h"
 
 #include <tiny_gltf.h>
 
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -766,16 +766,11 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
 
 bool read_gltf_file(const std::string &path, const std::string &item, GltfImport &out,
                     std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
+    std::string content;
+    if (!read_whole_file(path, content, error)) return false;
     std::string base_dir = std::filesystem::path(path).parent_path().string();
     if (base_dir.empty()) base_dir = ".";
-    return parse_gltf(content.str(), path, base_dir, item, out, error);
+    return parse_gltf(content, path, base_dir, item, out, error);
 }
 
 // --- writing ---------------------------------------------------------------------------

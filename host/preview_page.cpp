@@ -1,12 +1,11 @@
 // Filling the preview page template with a baked shot.
 #include "host/preview_page.h"
+#include "host/files.h"
 #include "host/offset_plot.h"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace tavencam::host {
 
@@ -17,20 +16,10 @@ using json = nlohmann::json;
 constexpr const char *kShotMarker = "@@TAVENCAM_SHOT@@";
 constexpr const char *kMetaMarker = "@@TAVENCAM_META@@";
 
-bool read_whole_file(const std::filesystem::path &path, std::string &content, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    content = text.str();
-    return true;
+bool read_shot_file(const std::filesystem::path &path, std::string &content, std::string &error) {
+    if (read_whole_file(path, content, error)) return true;
+    error = path.string() + ": cannot be read";
+    return false;
 }
 
 // The JSON text to place inside a <script> element. '<' can only occur inside JSON
@@ -178,7 +167,7 @@ PreviewPlot preview_plot(const OffsetPlot &plot, int first_frame, int last_frame
 
 bool read_preview_shot(const std::string &gltf_path, PreviewShot &shot, std::string &error) {
     std::string text;
-    if (!read_whole_file(gltf_path, text, error)) return false;
+    if (!read_shot_file(gltf_path, text, error)) return false;
     const json gltf = json::parse(text, nullptr, false);
     if (gltf.is_discarded() || !gltf.is_object()) {
         error = gltf_path + ": is not a glTF JSON object";
@@ -193,7 +182,7 @@ bool read_preview_shot(const std::string &gltf_path, PreviewShot &shot, std::str
             const std::string uri = buffer["uri"].get<std::string>();
             if (is_data_uri(uri) || buffers.count(uri) != 0) continue;
             std::string bytes;
-            if (!read_whole_file(folder / uri, bytes, error)) {
+            if (!read_shot_file(folder / uri, bytes, error)) {
                 error = gltf_path + ": its buffer " + error;
                 return false;
             }

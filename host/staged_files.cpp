@@ -1,6 +1,8 @@
 // Staged output files: unique exclusive temporaries, then renames under folder locks.
 #include "host/staged_files.h"
 
+#include "host/files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,10 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -193,15 +193,9 @@ bool StagedFiles::read_back(const std::string &final_path, std::string &content,
             error = final_path + ": writing failed (" + std::strerror(errno) + ")";
             return false;
         }
-        std::ifstream in(fs::path(e->temporary), std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
-            error = final_path + ": cannot read back what was written to it";
-            return false;
-        }
-        content = text.str();
-        return true;
+        if (read_whole_file(fs::path(e->temporary), content, error)) return true;
+        error = final_path + ": cannot read back what was written to it";
+        return false;
     }
     error = final_path + ": is not among the files being written";
     return false;

@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tavencam::host::read_whole_file;
 using tavencam::host::StagedFiles;
 using tavencam::host::write_file_atomically;
 
@@ -47,6 +48,27 @@ TEST_F(Files, ReplacesAFileWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(write_file_atomically(path.string(), "new\n", error)) << error;
     EXPECT_EQ(read(path), "new\n");
     EXPECT_EQ(entries_in(dir), 1u);
+}
+
+TEST_F(Files, AWholeFileReadsAsItsBytesAndAFailureNamesTheFileAndItsKind) {
+    const fs::path path = dir / "shot.chan";
+    const std::string bytes("1\t0\r\n\0\xff", 7);
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::string content, error;
+    ASSERT_TRUE(read_whole_file(path, content, error)) << error;
+    EXPECT_EQ(content, bytes);
+
+    content = "kept";
+    EXPECT_FALSE(read_whole_file(dir / "missing.chan", content, error));
+    EXPECT_EQ(error, (dir / "missing.chan").string() + ": cannot open (No such file or directory)");
+    EXPECT_EQ(content, "kept");
+#ifdef __linux__
+    // A file that opens but fails to read (here with EIO, as a failing disk does) is a
+    // read error, not an empty or truncated text for the caller to misread.
+    EXPECT_FALSE(read_whole_file("/proc/self/mem", content, error));
+    EXPECT_EQ(error, "/proc/self/mem: cannot read (Input/output error)");
+    EXPECT_EQ(content, "kept");
+#endif
 }
 
 TEST_F(Files, AFailedWriteNamesTheFileAndKeepsWhatWasThere) {
