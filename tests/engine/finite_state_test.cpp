@@ -9,6 +9,7 @@
 
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
+#include "support/every_layer.h"
 
 namespace tavencam {
 namespace {
@@ -59,13 +60,7 @@ struct Scene {
 MotionSettings everything_on() {
     test::EngineInstance inst{};
     test::set_engine_defaults(inst);
-    inst.terrain_roughness = 0.8;
-    inst.wind_gustiness = 0.8;
-    inst.fatigue_rate = 2.0;
-    inst.always_shake = inst.always_wobble = inst.always_gait = 1;
-    inst.phys_pos_curve_en = inst.phys_rot_curve_en = 1;
-    insert_curve_point(inst.phys_pos_curve, 1.5, 1.8);
-    insert_curve_point(inst.phys_rot_curve, 20.0, 0.4);
+    test::set_every_layer_acting(inst);
     inst.rig_type = 1;
     inst.limit_speed = 0.05;
     inst.limit_ang_rate = 4.0;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "support/every_layer.h"
 #include "support/module_services.h"
 
 namespace tavencam {
@@ -22,17 +23,6 @@ using test::Written;
 constexpr int kFrames = 600;
 double frame(int n) {
     return n / 30.0;
-}
-
-/// Every layer on, with settings at which each of them acts on this path.
-void everything_on(MotionInstance &inst) {
-    inst.terrain_roughness = 0.8;
-    inst.wind_gustiness = 0.8;
-    inst.fatigue_rate = 2.0;
-    inst.always_shake = inst.always_wobble = inst.always_gait = 1;
-    inst.phys_pos_curve_en = inst.phys_rot_curve_en = 1;
-    insert_curve_point(inst.phys_pos_curve, 1.5, 1.8);
-    insert_curve_point(inst.phys_rot_curve, 20.0, 0.4);
 }
 
 class CoherenceTest : public ::testing::Test {
@@ -51,7 +41,7 @@ protected:
     /// Output of each frame when every frame is played in order from frame 0.
     std::vector<Written> played(bool warm_up) {
         TestInstance ref{cam.id};
-        everything_on(*ref);
+        test::set_every_layer_acting(*ref);
         ref->startup_enable = warm_up;
         std::vector<Written> out;
         for (int n = 0; n <= kFrames; ++n)
@@ -63,7 +53,7 @@ protected:
     void check_order(const std::vector<int> &order, const std::vector<Written> &ref, bool warm_up,
                      int trial) {
         TestInstance inst{cam.id};
-        everything_on(*inst);
+        test::set_every_layer_acting(*inst);
         inst->startup_enable = warm_up;
         for (std::size_t k = 0; k < order.size(); ++k) {
             const int n = order[k];
@@ -136,7 +126,7 @@ TEST_F(CoherenceTest, EvaluationIsDeterministic) {
     std::sort(order.begin(), order.begin() + 1500); // a long play, then scrubbing
     auto run = [&](bool interleave) {
         TestInstance inst{cam.id}, other{cam.id};
-        everything_on(*inst);
+        test::set_every_layer_acting(*inst);
         std::vector<Written> out;
         for (std::size_t k = 0; k < order.size(); ++k) {
             if (interleave)

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "plugin/channels.h"
 #include "plugin/instance.h"
+#include "support/every_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -124,14 +125,8 @@ protected:
 
 /// Every layer acting, both curves shaped, the walk cycle and shake at rest too.
 void every_layer(MotionInstance &inst) {
-    inst.terrain_roughness = 0.8;
-    inst.wind_gustiness = 0.8;
-    inst.fatigue_rate = 2.0;
-    inst.always_shake = inst.always_wobble = inst.always_gait = 1;
-    inst.phys_pos_curve_en = inst.phys_rot_curve_en = 1;
-    insert_curve_point(inst.phys_pos_curve, 1.5, 1.8);
+    test::set_every_layer_acting(inst);
     insert_curve_point(inst.phys_pos_curve, 3.0, 0.3);
-    insert_curve_point(inst.phys_rot_curve, 20.0, 0.4);
     insert_curve_point(inst.phys_rot_curve, 45.0, 1.6);
 }
 
