@@ -36,8 +36,9 @@ int trail_activate(int version, GlobalFunc *global, void *local, void *serverDat
 /// nothing for a null instance or state.
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save);
 
-/// Reads the blocks that are present; a missing block keeps its fields. Does nothing for
-/// a null instance or state.
+/// Reads the blocks that are present; a missing block keeps its fields. Returns the first
+/// value refused (presets/scene_blocks.h), else null. Does nothing for a null instance or
+/// state.
 LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load);
 
 // --- curve_editor/ -----------------------------------------------------------------------

@@ -3,7 +3,11 @@
 /// Twelve blocks ("TC3H" .. "TC3E") in a fixed order carry every setting, both response
 /// curves, the preset popup selections, the look-at target's name and the channels' own
 /// data. Values pass as 32-bit floats: a double comes back rounded to single precision,
-/// an int truncated toward zero. Both functions always report success (a null error).
+/// an int truncated toward zero. Saving always reports success (a null error). Loading
+/// refuses a value its setting cannot hold (engine/settings.h: not finite, or beyond the
+/// setting's limits), a curve count beyond a curve's slots and a channel the host could
+/// not load: it returns the first such problem, naming the block and the setting, and
+/// leaves the refused setting as it was.
 ///
 /// The scene stores the look-at target by name only. Loading a name clears `target_item`
 /// and `target_index` and leaves the name pending; `resolve_loaded_target`
