@@ -4,8 +4,9 @@
 # tinygltf; the command line through CLI11):
 BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
-# the format check, the browser that opens the preview page):
-TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium"
+# the format check, the browser that opens the preview page, the validator that checks
+# scene files against their JSON Schema):
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium python3-jsonschema"
 # Node.js and npm, which build the preview page (both set-up commands need them): the
 # machine's own when `node` and `npm` are on the PATH, else Debian's (ensure_node).
 NODE_PACKAGES="nodejs npm"
