@@ -15,6 +15,9 @@ NODE_PACKAGES="nodejs npm"
 # JSON, glTF and command-line libraries the host and the command use, Wine with its own
 # fonts, and a virtual X display for it.
 WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev libtinygltf-dev libcli11-dev wine wine64 fonts-wine xvfb xauth"
+# Building the Windows DLL and command alone (scripts/build_windows): the cross compiler
+# and the header-only libraries.
+WINDOWS_BUILD_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nlohmann-json3-dev libtinygltf-dev libcli11-dev"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise
 # it prints the command to run and fails.
