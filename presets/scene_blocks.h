@@ -17,15 +17,21 @@
 #define TAVENCAM_PRESETS_SCENE_BLOCKS_H
 
 #include "plugin/instance.h"
-#include "plugin/servers.h"
 
 namespace tavencam {
 
 /// Format version the writer puts in "TC3H".
 constexpr int kSceneBlockVersion = 2;
 
-// save_scene_blocks and load_scene_blocks are declared in plugin/servers.h, which the
-// instance callbacks call.
+/// Pulls the channels' time-0 values into the fields, then writes the blocks. Does
+/// nothing for a null instance or state. The module's registration table hands it to the
+/// instance's save callback.
+LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save);
+
+/// Reads the blocks that are present; a missing block keeps its fields. Returns the first
+/// value refused (see above), else null. Does nothing for a null instance or state. The
+/// module's registration table hands it to the instance's load callback.
+LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load);
 
 } // namespace tavencam
 
