@@ -1,4 +1,4 @@
-/// Time jumps and the key guard.
+/// The key guard.
 ///
 /// The step (pipeline.h) replays skipped frames through its own frame function.
 /// `key_guard_factor` detects a jump of the keyed motion between two steps and fades the
@@ -6,8 +6,8 @@
 /// fade (a cut keyed over a few frames) belong to the first one. The step after the fade
 /// is tested against the pace of the jump's later steps rather than the speed before it,
 /// so a lasting change of pace is guarded once, and a cut on that step is still guarded.
-#ifndef TAVENCAM_ENGINE_TIME_JUMP_H
-#define TAVENCAM_ENGINE_TIME_JUMP_H
+#ifndef TAVENCAM_ENGINE_KEY_GUARD_H
+#define TAVENCAM_ENGINE_KEY_GUARD_H
 
 #include "engine/motion_state.h"
 
