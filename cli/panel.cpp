@@ -1,9 +1,10 @@
 // `tavencam panel`: opens the settings panel of the demo camera's motion modifier, drives it
 // and shows it as text or as pictures of its tabs.
 #include "cli/commands.h"
-#include "host/demo_scene.h"
+#include "cli/module_names.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
-#include "host/panel_render.h"
+#include "pictures/panel_render.h"
 #include "host/xpanel.h"
 
 #include <CLI/CLI.hpp>
@@ -155,8 +156,8 @@ int run_panel(const PanelOptions &options) {
     host::PanelToolkit toolkit(host);
     if (!host.load_module(module_path(options.module), error))
         return command_failed(kCommand, error);
-    host::Item &camera = host::build_demo_scene(host);
-    host::MotionModifier *modifier = host.attach_motion(camera, error);
+    host::Item &camera = exchange::build_demo_scene(host);
+    host::MotionModifier *modifier = host.attach_motion(camera, error, kMotionServerName);
     if (modifier == nullptr)
         return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
     std::error_code ec;
@@ -197,9 +198,9 @@ int run_panel(const PanelOptions &options) {
         }
         for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
             const std::string path = (std::filesystem::path(options.png_dir) /
-                                      host::tab_picture_name(*panel, tab, "panel"))
+                                      pictures::tab_picture_name(*panel, tab, "panel"))
                                          .string();
-            if (!host::write_panel_png(toolkit, *panel, tab, path, error)) {
+            if (!pictures::write_panel_png(toolkit, *panel, tab, path, error)) {
                 std::cerr << kName << ": " << printable(error) << "\n";
                 status = kExitFailure;
             } else {

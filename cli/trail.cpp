@@ -2,8 +2,10 @@
 // its settings panel, places the module's trail object on the camera and draws what it
 // draws into DIR/trail.png (top and side views).
 #include "cli/commands.h"
+#include "cli/module_names.h"
 #include "host/custom_obj.h"
-#include "host/demo_scene.h"
+#include "pictures/viewport.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "host/xpanel.h"
 
@@ -33,8 +35,8 @@ int run_trail(const TrailOptions &options) {
     host::PanelToolkit toolkit(host);
     if (!host.load_module(module_path(options.module), error))
         return command_failed(kCommand, error);
-    host::Item &camera = host::build_demo_scene(host);
-    host::MotionModifier *modifier = host.attach_motion(camera, error);
+    host::Item &camera = exchange::build_demo_scene(host);
+    host::MotionModifier *modifier = host.attach_motion(camera, error, kMotionServerName);
     if (modifier == nullptr)
         return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
     LWInterface ui{};
@@ -45,7 +47,7 @@ int run_trail(const TrailOptions &options) {
     const host::PanelOutcome on = toolkit.set_value(*panel, "Motion Trail", "on");
     if (!on.ok) return command_failed(kCommand, "cannot switch the motion trail on: " + on.error);
 
-    for (int frame = 0; frame <= host::kDemoLastFrame; ++frame) host.evaluate_frame(frame);
+    for (int frame = 0; frame <= exchange::kDemoLastFrame; ++frame) host.evaluate_frame(frame);
     auto trail = host::CustomObject::place(host, "TC_MotionTrail", &camera, error);
     if (trail == nullptr)
         return command_failed(kCommand, "cannot place the trail object: " + error);
@@ -60,12 +62,12 @@ int run_trail(const TrailOptions &options) {
         return command_failed(kCommand,
                               out_dir + ": cannot create the directory (" + ec.message() + ")");
     const std::string path = (std::filesystem::path(out_dir) / "trail.png").string();
-    if (!host::write_viewport_png(host.scene(), view, path, error))
+    if (!pictures::write_viewport_png(host.scene(), view, path, error))
         return command_failed(kCommand, error);
     host.destroy(*modifier);
     host.unload_module();
     std::cout << "Drew the demo camera's motion trail (" << segments << " segments, the last "
-              << segments + 1 << " of " << host::kDemoLastFrame + 1 << " frames) to " << path
+              << segments + 1 << " of " << exchange::kDemoLastFrame + 1 << " frames) to " << path
               << "\n";
     return kExitOk;
 }
