@@ -11,6 +11,7 @@
 
 #include "exchange/chan_file.h"
 #include "exchange/gltf_reader.h"
+#include "exchange/gltf_writer.h"
 
 #include <cctype>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 /// The one place where a pose changes between the host's frame and the right-handed frame
-/// of the exchange files (glTF and .chan). The readers and writers of host/chan_file and
-/// host/gltf_file, and the bake command, convert through these functions only, in both
-/// directions, so an export read back gives the same motion.
+/// of the exchange files (glTF and .chan). The readers and writers of chan_file.h,
+/// gltf_reader.h and gltf_writer.h, and the bake command, convert through these functions
+/// only, in both directions, so an export read back gives the same motion.
 ///
 /// Host frame: left-handed, Y up, X right, +Z forward at heading 0. Positions in scene
 /// units; a rotation is heading, pitch, bank (H, P, B) in radians with the matrix

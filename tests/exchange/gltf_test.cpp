@@ -8,6 +8,7 @@
 //   Writing   a shot in a scratch folder: read back as the keyed motion, checked against
 //             the rules a glTF reader relies on, and a writer given wrong frames or items
 #include "exchange/gltf_reader.h"
+#include "exchange/gltf_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
