@@ -11,7 +11,6 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace tavencam::host;
     using namespace tavencam::exchange;
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<ChanSample> samples;

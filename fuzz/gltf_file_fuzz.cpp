@@ -9,7 +9,6 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace tavencam::host;
     using namespace tavencam::exchange;
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     GltfImport got;
