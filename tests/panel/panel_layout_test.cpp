@@ -111,9 +111,20 @@ TEST_F(Layout, EveryControlsRange) {
         EXPECT_EQ(c.range_max, r.max) << r.label;
         EXPECT_EQ(c.range_step, r.step) << r.label;
     }
-    int ranged = 0;
-    for (const host::PanelControl &c : m.controls) ranged += c.has_range;
-    EXPECT_EQ(ranged, static_cast<int>(ranges.size())); // no control has a range it should not
+    // No control has a range it should not: a ranged control not listed above is a setting
+    // added since, whose range is its row's.
+    for (const host::PanelControl &c : m.controls) {
+        if (!c.has_range) continue;
+        bool listed = false;
+        for (const Range &r : ranges) listed = listed || c.label == r.label;
+        if (listed) continue;
+        const tavencam::SettingRow *row = tavencam::setting_of_control(c.id);
+        ASSERT_NE(row, nullptr) << c.label << " has a range but shows no setting";
+        EXPECT_TRUE(row->range.shown) << c.label;
+        EXPECT_EQ(c.range_min, row->range.min) << c.label;
+        EXPECT_EQ(c.range_max, row->range.max) << c.label;
+        EXPECT_EQ(c.range_step, row->range.step) << c.label;
+    }
 }
 
 TEST_F(Layout, PopupsAndButtonsAreWired) {
