@@ -110,8 +110,8 @@ std::string schema_with_extension_block(const std::string &text) {
             {"description",
              "\"TC3X\": the extension block, the settings added after the blocks above were "
              "laid out: one list of " +
-                 std::to_string(count) +
-                 " values, in this order (values missing at the end leave their settings as "
+                 std::to_string(count) + (count == 1 ? " value" : " values") +
+                 ", in this order (values missing at the end leave their settings as "
                  "they were; values after them, a later module's, are passed over; whole-number "
                  "settings are truncated toward zero)"},
             {"properties",
