@@ -1,10 +1,12 @@
 // The input of a bake: our scene file, or a camera move imported from a .chan or glTF file
 // as a camera item keyed once per sample, carrying the motion modifier at its defaults.
 #include "cli/bake.h"
-#include "host/scene_file.h"
+#include "cli/module_names.h"
+#include "exchange/scene_file.h"
 
-#include "host/chan_file.h"
-#include "host/gltf_file.h"
+#include "exchange/chan_file.h"
+#include "exchange/gltf_reader.h"
+#include "host/value_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,10 +30,10 @@ std::string lower_extension(const std::string &path) {
 // Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
 // key's, so that the keys interpolate the short way round and the module does not see a
 // spin where the file only wrapped an angle.
-void key_pose(host::Item &item, double time, const host::Pose &pose, double previous[3],
+void key_pose(host::Item &item, double time, const exchange::Pose &pose, double previous[3],
               bool first) {
     double hpb[3] = {pose.hpb[0], pose.hpb[1], pose.hpb[2]};
-    if (!first) host::nearest_equivalent_hpb(hpb, previous);
+    if (!first) exchange::nearest_equivalent_hpb(hpb, previous);
     item.key_position(time, pose.position[0], pose.position[1], pose.position[2]);
     item.key_rotation(time, hpb[0], hpb[1], hpb[2]);
     for (int a = 0; a < 3; ++a) previous[a] = hpb[a];
@@ -43,12 +45,13 @@ bool imported_range(host::Host &host, const std::string &path, double first_time
     const double a = std::ceil(first_time * fps - 1e-9);
     const double b = std::floor(last_time * fps + 1e-9);
     if (!(a <= b)) {
-        error = path + ": the samples span no whole frame at " + std::to_string(fps) + " fps";
+        error = path + ": the samples span no whole frame at " + host::message_number(fps) + " fps";
         return false;
     }
     if (b - a + 1.0 > kMaxImportedFrames || std::fabs(a) > 1e9 || std::fabs(b) > 1e9) {
-        error = path + ": the samples span frames " + std::to_string(a) + " to " +
-                std::to_string(b) + ", more than " + std::to_string(kMaxImportedFrames) + " frames";
+        error = path + ": the samples span frames " + host::message_number(a) + " to " +
+                host::message_number(b) + ", more than " +
+                host::message_number(kMaxImportedFrames) + " frames";
         return false;
     }
     host.set_frame_rate(fps);
@@ -57,28 +60,28 @@ bool imported_range(host::Host &host, const std::string &path, double first_time
 }
 
 bool attach(host::Host &host, host::Item &camera, std::string &error) {
-    if (host.attach_motion(camera, error) != nullptr) return true;
+    if (host.attach_motion(camera, error, kMotionServerName) != nullptr) return true;
     error = "cannot put the motion modifier on \"" + camera.name + "\": " + error;
     return false;
 }
 
 bool load_chan(host::Host &host, const std::string &path, std::optional<double> fps,
                std::string &error) {
-    std::vector<host::ChanSample> samples;
-    if (!host::read_chan_file(path, samples, error)) return false;
+    std::vector<exchange::ChanSample> samples;
+    if (!exchange::read_chan_file(path, samples, error)) return false;
     if (samples.empty()) {
         error = path + ": holds no sample";
         return false;
     }
     const double rate = fps.value_or(30.0);
     double first = samples.front().frame, last = first;
-    for (const host::ChanSample &s : samples) {
+    for (const exchange::ChanSample &s : samples) {
         first = std::min(first, s.frame);
         last = std::max(last, s.frame);
     }
     if (!imported_range(host, path, first / rate, last / rate, rate, error)) return false;
-    host::Item &camera =
-        host.scene().add_item(LWI_CAMERA, std::filesystem::path(path).stem().string());
+    host::Item &camera = host.scene().add_item(
+        LWI_CAMERA, host::valid_utf8(std::filesystem::path(path).stem().string()));
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < samples.size(); ++i)
         key_pose(camera, samples[i].frame / rate, samples[i].pose, previous, i == 0);
@@ -87,8 +90,8 @@ bool load_chan(host::Host &host, const std::string &path, std::optional<double> 
 
 bool load_gltf(host::Host &host, const std::string &path, std::optional<double> fps,
                const std::string &item, std::string &error) {
-    host::GltfImport in;
-    if (!host::read_gltf_file(path, item, in, error)) return false;
+    exchange::GltfImport in;
+    if (!exchange::read_gltf_file(path, item, in, error)) return false;
     if (in.times.empty() || in.times.size() != in.world.size()) {
         error = path + ": the animation holds no sample";
         return false;
@@ -101,14 +104,22 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
         // rate a hair away from 24. A rate that close to a whole number is that number.
         rate = 1.0 / in.spacing_s;
         if (std::fabs(rate - std::round(rate)) < 1e-4 * rate) rate = std::round(rate);
+        const std::string problem = host::frame_rate_problem(rate);
+        if (!problem.empty()) {
+            error = path + ": the samples of \"" + host::cut_for_message(in.name) + "\" lie " +
+                    host::message_number(in.spacing_s) + " s apart, so " + problem +
+                    "; give the rate with --fps";
+            return false;
+        }
     } else {
-        error = path + ": the samples of \"" + in.name +
+        error = path + ": the samples of \"" + host::cut_for_message(in.name) +
                 "\" are not evenly spaced, so they give no frame rate; give one with --fps";
         return false;
     }
     if (!imported_range(host, path, in.times.front(), in.times.back(), rate, error)) return false;
-    host::Item &camera = host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
-                                               in.name.empty() ? "Camera" : in.name);
+    host::Item &camera =
+        host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
+                              in.name.empty() ? "Camera" : host::valid_utf8(in.name));
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < in.times.size(); ++i)
         key_pose(camera, in.times[i], in.world[i], previous, i == 0);
@@ -119,8 +130,8 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
 
 bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
                      const std::string &item, std::string &error) {
-    if (fps && !(std::isfinite(*fps) && *fps > 0.0 && *fps <= 1000.0)) {
-        error = "--fps must be a frame rate above 0 and at most 1000, not " + std::to_string(*fps);
+    if (fps && !host::frame_rate_problem(*fps).empty()) {
+        error = "--fps: " + host::frame_rate_problem(*fps);
         return false;
     }
     const std::string ext = lower_extension(path);
@@ -130,7 +141,7 @@ bool load_bake_input(host::Host &host, const std::string &path, std::optional<do
                     " is a scene file, which holds its own frame rate";
             return false;
         }
-        return host::load_scene_file(host, path, error);
+        return exchange::load_scene_file(host, path, error);
     }
     if (ext == ".chan") {
         return load_chan(host, path, fps, error);

@@ -8,8 +8,11 @@
 /// here changes: a scene written before it loads (the setting keeps its default), and a
 /// scene written by a later module with more settings loads too (the values this module
 /// does not know are not read). Values pass as 32-bit floats: a double comes back rounded
-/// to single precision, an int truncated toward zero. Both functions always report
-/// success (a null error).
+/// to single precision, an int truncated toward zero. Saving always reports success (a
+/// null error). Loading refuses a value its setting cannot hold (engine/settings.h: not
+/// finite, or beyond the setting's limits), a curve count beyond a curve's slots and a
+/// channel the host could not load: it returns the first such problem, naming the block
+/// and the setting, and leaves the refused setting as it was.
 ///
 /// The scene stores the look-at target by name only. Loading a name clears `target_item`
 /// and `target_index` and leaves the name pending; `resolve_loaded_target`
@@ -61,19 +64,20 @@ constexpr int stored_settings(std::span<const SettingRow> rows) {
 void write_extension_block(const LWSaveState &save, const MotionSettings &settings,
                            std::span<const SettingRow> rows);
 
-/// Reads the extension block if the stream holds one at its place: each row's value,
-/// for the slots the block holds.
-void read_extension_block(const LWLoadState &load, MotionSettings &settings,
-                          std::span<const SettingRow> rows);
+/// Reads the extension block if the stream holds one at its place: each row's value, for
+/// the slots the block holds. A value its setting cannot hold is refused as the other
+/// blocks refuse it: the setting keeps its value, and the first refusal is returned.
+LWError read_extension_block(const LWLoadState &load, MotionSettings &settings,
+                             std::span<const SettingRow> rows);
 
 /// Pulls the channels' time-0 values into the fields, then writes the blocks. Does
 /// nothing for a null instance or state. The module's registration table hands it to the
 /// instance's save callback.
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save);
 
-/// Reads the blocks that are present; a missing block keeps its fields. Does nothing for
-/// a null instance or state. The module's registration table hands it to the instance's
-/// load callback.
+/// Reads the blocks that are present; a missing block keeps its fields. Returns the first
+/// value refused (see above), else null. Does nothing for a null instance or state. The
+/// module's registration table hands it to the instance's load callback.
 LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load);
 
 } // namespace tavencam

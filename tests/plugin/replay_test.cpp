@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/key_guard.h"
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
+#include "plugin/instance.h"
 
 namespace tavencam {
 namespace {
@@ -108,24 +109,22 @@ TEST_F(TimeJumpTest, JumpFromFrame10To40ReplaysFrames11To39) {
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9); // frame 40 was a step of 1/30 s
 }
 
-TEST_F(TimeJumpTest, LongJumpReplays4000FramesAndBridgesTheRest) {
+TEST_F(TimeJumpTest, LongJumpReplaysEveryFrame) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
     eval(frame(10000));
-    EXPECT_EQ(frames_read(log, 1), range(1, 4000));
-    EXPECT_EQ(state.step_count, 1 + 4000 + 1);
+    EXPECT_EQ(frames_read(log, 1), range(1, 9999));
+    EXPECT_EQ(state.step_count, 1 + 9999 + 1);
     EXPECT_DOUBLE_EQ(state.last_time, frame(10000));
-    // The remaining gap from frame 4000 to 10000 is one step of 1/30 s; 200 units in one
-    // step is a cut to the key guard, which keeps the walking speed measured before it.
     EXPECT_DOUBLE_EQ(state.prev_position[0], frame(10000));
-    EXPECT_EQ(state.guard_active, 1);
+    EXPECT_EQ(state.guard_active, 0) << "the walk is not a cut";
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9);
 }
 
 TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
-    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself
+    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself on a copy
     eval(frame(7));   // frame 6
     eval(frame(8));   // next frame: nothing replayed
     ASSERT_EQ(log.times.size(), 1u + 5u + 1u + 1u + 1u);
@@ -133,11 +132,11 @@ TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
                                       5 / 30.0,   7 / 30.0, 6 / 30.0, 8 / 30.0};
     // Each replayed time is the host's own frame time, n / fps, to the last bit.
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(log.times[i], want[i]) << i;
-    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1) << "the time between frames is no step";
 
     services.withhold_item_info();
     eval(frame(20));
-    EXPECT_EQ(state.step_count, 11) << "no replay without the item service";
+    EXPECT_EQ(state.step_count, 10) << "no replay without the item service";
 }
 
 TEST_F(TimeJumpTest, RewindReplaysFromTimeZero) {
@@ -190,7 +189,7 @@ TEST_F(TimeJumpTest, SwitchedOffSpringStaysAtRestInAReplay) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(by_jump.pos[i], by_play.pos[i]) << i;
 }
 
-TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
+TEST_F(TimeJumpTest, ReplayRewindAndTimesBetweenFramesAllocateNothing) {
     if (!test::AllocationCounter::available()) GTEST_SKIP() << "allocator owned by the sanitizer";
     host::Item &target = services.scene.add_item(LWI_OBJECT, "Target");
     target.key_position(0.0, 3.0, 1.0, 10.0);
@@ -200,7 +199,8 @@ TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
     inst->wind_gustiness = 0.8;
     inst->trail_show = 1;
     eval(frame(0)); // creates the channels
-    for (double t : {frame(40), frame(4100), frame(4101), frame(300), frame(8000), frame(2)}) {
+    for (double t : {frame(40), frame(4100), 4100.25 / 30.0, frame(4101), 4100.75 / 30.0,
+                     frame(300), frame(8000), 2.5 / 30.0, frame(2)}) {
         test::AllocationCounter counter;
         eval(t);
         EXPECT_EQ(counter.count(), 0) << "at t = " << t;
@@ -343,10 +343,10 @@ TEST(KeyGuardOnTheDemo, TheRunAfterTheTurnKeepsItsOffsets) {
     host::Host host;
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
-    host::Item &cam = host::build_demo_scene(host);
-    ASSERT_NE(host.attach_motion(cam, error), nullptr) << error;
+    host::Item &cam = exchange::build_demo_scene(host);
+    ASSERT_NE(host.attach_motion(cam, error, tavencam::kServerName), nullptr) << error;
     std::vector<int> without_offsets;
-    for (int n = 0; n <= host::kDemoLastFrame; ++n) {
+    for (int n = 0; n <= exchange::kDemoLastFrame; ++n) {
         host.evaluate_frame(n);
         const double t = host.frame_time(n);
         const host::Vec3 pos = cam.keyed_position(t), rot = cam.keyed_rotation(t);

@@ -135,8 +135,9 @@ TEST_F(SceneBlocks, ExtensionBlockReadsScenesOfEarlierAndLaterTables) {
     auto read_by = [this](std::span<const SettingRow> rows, const BlockStream &stream,
                           MotionSettings &settings) {
         host::BlockReader reader(stream, host.diagnostics(), "test");
-        read_extension_block(*reader.state(), settings, rows);
+        const LWError refusal = read_extension_block(*reader.state(), settings, rows);
         reader.finish();
+        return std::string(refusal != nullptr ? refusal : "");
     };
     MotionSettings source{};
     set_setting_defaults(source);
@@ -148,7 +149,7 @@ TEST_F(SceneBlocks, ExtensionBlockReadsScenesOfEarlierAndLaterTables) {
     EXPECT_EQ(from_later, (BlockStream{block("TC3X", {floats({2.5f, -7.0f, 12.0f})})}));
     MotionSettings old_module{};
     set_setting_defaults(old_module);
-    read_by(earlier, from_later, old_module); // the third value is not its to read
+    EXPECT_EQ(read_by(earlier, from_later, old_module), ""); // the third is not its to read
     EXPECT_EQ(old_module.shake_amount, 2.5);
     EXPECT_EQ(old_module.shake_seed, -7);
     EXPECT_EQ(old_module.limit_angle, 0.0);
@@ -157,15 +158,24 @@ TEST_F(SceneBlocks, ExtensionBlockReadsScenesOfEarlierAndLaterTables) {
     MotionSettings new_module{};
     set_setting_defaults(new_module);
     new_module.limit_angle = 5.0;
-    read_by(later, from_earlier, new_module); // the added setting keeps its value
+    EXPECT_EQ(read_by(later, from_earlier, new_module), ""); // the added one keeps its value
     EXPECT_EQ(new_module.shake_amount, 2.5);
     EXPECT_EQ(new_module.shake_seed, -7);
     EXPECT_EQ(new_module.limit_angle, 5.0);
 
+    // A value its setting cannot hold is refused as in the other blocks: it keeps its value.
+    MotionSettings refusing = new_module;
+    const std::string refusal =
+        read_by(later, BlockStream{block("TC3X", {floats({NAN, 3.0f})})}, refusing);
+    EXPECT_EQ(refusal.rfind("block TC3X: ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("shake_amount"), std::string::npos) << refusal;
+    EXPECT_EQ(refusing.shake_amount, 2.5);
+    EXPECT_EQ(refusing.shake_seed, 3);
+
     // A table with nothing in the block writes none; a stream without one changes nothing.
     EXPECT_TRUE(written_by(std::span<const SettingRow>{}, source).empty());
     MotionSettings untouched = new_module;
-    read_by(later, BlockStream{block("TC3E", {})}, untouched);
+    EXPECT_EQ(read_by(later, BlockStream{block("TC3E", {})}, untouched), "");
     EXPECT_EQ(std::memcmp(&untouched, &new_module, sizeof untouched), 0);
     EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
 }
@@ -221,22 +231,53 @@ TEST_F(SceneBlocks, RigTypeOutOfRangeLoadsAsHandheld) {
     }
 }
 
-TEST_F(SceneBlocks, CurveCountsAreClampedAndTheRestKept) {
-    MotionInstance &inst = make_instance();
-    inst.phys_rot_curve.selected = 1;
-    load(inst, {block("TC3H", {floats({2})}), v_block(0, 40, 40)});
-    EXPECT_EQ(inst.phys_pos_curve.count, 0);
-    EXPECT_EQ(inst.phys_rot_curve.count, 32);
-    EXPECT_EQ(inst.phys_rot_curve.selected, -1);
-    // The pairs are read in order: the position curve took none, the rotation one 32.
-    EXPECT_EQ(inst.phys_rot_curve.points[31].x, 31.0);
-    EXPECT_EQ(inst.phys_pos_curve.points[1].x, 5.0); // slot beyond the count kept
-
-    MotionInstance &neg = make_instance();
-    load(neg, {block("TC3H", {floats({3})}), v_block(-4, 1, 1)}); // a later version reads too
-    EXPECT_EQ(neg.phys_pos_curve.count, 0);
-    EXPECT_EQ(neg.phys_rot_curve.count, 1);
-    EXPECT_EQ(neg.phys_rot_curve.points[0].value, 0.5);
+// The curve block holds both curves' points one after the other: a count beyond a curve's
+// 32 slots is refused with the block and the count, never cut (which would read the
+// second curve from the first one's extra points). Counts within the slots read both
+// curves exactly.
+TEST_F(SceneBlocks, CurveCountsBeyondTheSlotsAreRefusedAndNeverShiftTheOtherCurve) {
+    struct Case {
+        float position_count, rotation_count;
+        const char *refusal; // "" when both curves load
+    };
+    const Case cases[] = {
+        {2, 3, ""},
+        {0, 32, ""},
+        {10000, 2, "block TC3V: phys_pos_curve holds 10000 points; a curve holds 0 to 32"},
+        {2, 40, "block TC3V: phys_rot_curve holds 40 points; a curve holds 0 to 32"},
+        {-4, 1, "block TC3V: phys_pos_curve holds -4 points"},
+        {NAN, 1, "block TC3V: phys_pos_curve holds nan points"},
+    };
+    for (const Case &c : cases) {
+        MotionInstance &inst = make_instance();
+        const MotionInstance before = inst;
+        const int pos = c.position_count >= 0 && c.position_count <= 32 ? int(c.position_count) : 0;
+        const int rot = c.rotation_count >= 0 && c.rotation_count <= 32 ? int(c.rotation_count) : 0;
+        // Position points have value 0.25, rotation points 0.75; x counts on across both.
+        std::vector<BlockItem> items = {floats({1.0f, c.position_count, 1.0f, c.rotation_count})};
+        const int written = c.refusal[0] == '\0' ? pos + rot : 64;
+        for (int i = 0; i < written; ++i)
+            items.push_back(floats({static_cast<float>(i), i < pos ? 0.25f : 0.75f}));
+        const std::string refusal =
+            load_refusal(inst, {block("TC3H", {floats({2})}), block("TC3V", items)});
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+        if (c.refusal[0] != '\0') {
+            EXPECT_EQ(std::memcmp(&inst.phys_pos_curve, &before.phys_pos_curve,
+                                  sizeof inst.phys_pos_curve),
+                      0);
+            EXPECT_EQ(std::memcmp(&inst.phys_rot_curve, &before.phys_rot_curve,
+                                  sizeof inst.phys_rot_curve),
+                      0);
+            continue;
+        }
+        ASSERT_EQ(inst.phys_pos_curve.count, pos);
+        ASSERT_EQ(inst.phys_rot_curve.count, rot);
+        for (int i = 0; i < pos; ++i) EXPECT_EQ(inst.phys_pos_curve.points[i].value, 0.25);
+        for (int i = 0; i < rot; ++i) {
+            EXPECT_EQ(inst.phys_rot_curve.points[i].x, pos + i);
+            EXPECT_EQ(inst.phys_rot_curve.points[i].value, 0.75);
+        }
+    }
 }
 
 TEST_F(SceneBlocks, ShortBlocksReadZerosAndFifteenSwitchesLoadAsWritten) {
@@ -313,15 +354,65 @@ TEST_F(SceneBlocks, LoadIntoLiveChannelsReplacesTheirValues) {
     }
 }
 
-TEST_F(SceneBlocks, NonFiniteAndHugeIntegersLoadWithoutOverflow) {
+// A stored value its setting cannot hold is refused, naming the block and the setting, and
+// the setting keeps its value; the popups' indices stay the popups' matter.
+TEST_F(SceneBlocks, ValuesASettingCannotHoldAreRefusedAndKeepTheSetting) {
+    struct Case {
+        BlockStream stream;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {{block("TC3M", {floats({1, 4, NAN})})}, "block TC3M: Seed (shake_seed): nan is not"},
+        {{block("TC3G", {floats({1, NAN})})}, "block TC3G: Mix (master_mix): nan is not"},
+        {{block("TC3G", {floats({-1e30f, 1})})},
+         "block TC3G: Enable (global_enable): -1.0000000150474662e+30 is beyond a switch"},
+        {{block("TC3M", {floats({1, 1e30f})})},
+         "block TC3M: Shake Speed (shake_freq): 1.0000000150474662e+30 is beyond a rate's range, "
+         "-1000 to 1000 hertz"},
+        {{block("TC3Y", {floats({0.5f, INFINITY})})},
+         "block TC3Y: Pos Stiffness (phys_pos_spring): inf is not a finite number"},
+    };
+    for (const Case &c : cases) {
+        MotionInstance &inst = make_instance();
+        const MotionInstance before = inst;
+        const std::string refusal = load_refusal(inst, c.stream);
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+        EXPECT_EQ(inst.shake_seed, before.shake_seed);
+        EXPECT_EQ(inst.master_mix, before.master_mix);
+        EXPECT_EQ(inst.global_enable, before.global_enable);
+        EXPECT_EQ(inst.shake_freq, before.shake_freq);
+        EXPECT_EQ(inst.phys_pos_spring, before.phys_pos_spring);
+    }
     MotionInstance &inst = make_instance();
-    load(inst, {block("TC3M", {floats({1, 1, NAN})}), block("TC3G", {floats({-1e30f, NAN})}),
-                block("TC3P", {floats({INFINITY, 3e9f})})});
-    EXPECT_EQ(inst.shake_seed, 0);
-    EXPECT_EQ(inst.global_enable, INT_MIN);
-    EXPECT_TRUE(std::isnan(inst.master_mix)); // reals are taken as stored
+    load(inst, {block("TC3P", {floats({INFINITY, 3e9f})})});
     EXPECT_EQ(inst.builtin_preset_index, INT_MAX);
     EXPECT_EQ(inst.user_preset_index, INT_MAX);
+}
+
+// A channel the host refuses (a key that is not finite) refuses the load, naming the
+// channel; the channel keeps the value the blocks gave it.
+TEST_F(SceneBlocks, ChannelDataTheHostRefusesRefusesTheLoad) {
+    MotionInstance &src = make_instance();
+    ensure_param_channels(src);
+    channel(src, kShakeRow)->envelope.keys.set_key(1.0, 4.0);
+    BlockStream stream = save(src);
+    bool planted = false;
+    for (BlockItem &item : stream) {
+        host::Block &b = item.nested.front();
+        if (host::block_tag(b.id) != "TC3E") continue;
+        for (BlockItem &data : b.items) {
+            if (!planted && data.kind == BlockItem::Kind::Text && data.text == "1 4") {
+                data.text = "1 nan";
+                planted = true;
+            }
+        }
+    }
+    ASSERT_TRUE(planted) << "the saved key's text";
+    MotionInstance &dst = make_instance("Second");
+    const std::string refusal = load_refusal(dst, stream);
+    EXPECT_EQ(refusal.rfind("block TC3E: channel ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("not a finite number"), std::string::npos) << refusal;
+    EXPECT_TRUE(std::isfinite(channel(dst, kShakeRow)->value(1.0)));
 }
 
 TEST_F(SceneBlocks, NullArgumentsDoNothing) {
