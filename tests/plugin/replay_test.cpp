@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/key_guard.h"
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
+#include "plugin/instance.h"
 
 namespace tavencam {
 namespace {
@@ -342,10 +343,10 @@ TEST(KeyGuardOnTheDemo, TheRunAfterTheTurnKeepsItsOffsets) {
     host::Host host;
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
-    host::Item &cam = host::build_demo_scene(host);
-    ASSERT_NE(host.attach_motion(cam, error), nullptr) << error;
+    host::Item &cam = exchange::build_demo_scene(host);
+    ASSERT_NE(host.attach_motion(cam, error, tavencam::kServerName), nullptr) << error;
     std::vector<int> without_offsets;
-    for (int n = 0; n <= host::kDemoLastFrame; ++n) {
+    for (int n = 0; n <= exchange::kDemoLastFrame; ++n) {
         host.evaluate_frame(n);
         const double t = host.frame_time(n);
         const host::Vec3 pos = cam.keyed_position(t), rot = cam.keyed_rotation(t);
