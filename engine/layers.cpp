@@ -26,21 +26,21 @@ double footfall_pulse(double g) {
 } // namespace
 
 void shake_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionSettings &inst) {
-    const double Lp = at_rest_locomotion(inst.always_shake, L, 0.4);
+                 const MotionSettings &settings) {
+    const double Lp = at_rest_locomotion(settings.always_shake, L, 0.4);
     const double A = Lp * sample.shake_amount;
     if (A < kNegligible) return;
     const double a = A * 0.5;
     const double w = sample.shake_freq * kTwoPi;
-    const double s = static_cast<double>(inst.shake_seed);
+    const double s = static_cast<double>(settings.shake_seed);
     rot[0] += std::sin(w * t + s * 1.17) * a * DEG;
     rot[1] += std::sin(w * 1.13 * t + s * 2.31 + 0.7) * a * 0.8 * DEG;
     rot[2] += std::sin(w * 0.87 * t + s * 3.47 + 1.4) * a * 0.4 * DEG;
 }
 
 void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
-                  const MotionSettings &inst) {
-    const double Lp = at_rest_locomotion(inst.always_wobble, L, 0.3);
+                  const MotionSettings &settings) {
+    const double Lp = at_rest_locomotion(settings.always_wobble, L, 0.3);
     const double A = Lp * sample.wobble_amount;
     if (A < kNegligible) return;
     const double w = sample.wobble_freq * kTwoPi;
@@ -50,8 +50,8 @@ void wobble_layer(double rot[3], double t, double L, const ParamSample &sample,
 }
 
 void micro_layer(double rot[3], double t, double L, const ParamSample &sample,
-                 const MotionSettings &inst, const MotionState &state) {
-    const double Lp = inst.always_micro != 0 ? 1.0 : L;
+                 const MotionSettings &settings, const MotionState &state) {
+    const double Lp = settings.always_micro != 0 ? 1.0 : L;
     const double A = Lp * sample.micro_amount;
     if (A < kNegligible) return;
     const double u = t * sample.micro_freq;
@@ -63,8 +63,8 @@ void micro_layer(double rot[3], double t, double L, const ParamSample &sample,
 }
 
 void gait_layer(double pos[3], double rot[3], double t, double L, const ParamSample &sample,
-                const MotionSettings &inst) {
-    const double Lp = at_rest_locomotion(inst.always_gait, L, 0.3);
+                const MotionSettings &settings) {
+    const double Lp = at_rest_locomotion(settings.always_gait, L, 0.3);
     const double A = Lp * sample.gait_amount;
     if (A < kNegligible) return;
     const double phi = sample.gait_freq * kTwoPi * t;

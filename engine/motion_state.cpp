@@ -91,15 +91,6 @@ bool trail_point_is_finite(const TrailPoint &p) {
     return (flags >> 63) == 0;
 }
 
-bool state_is_finite(const MotionState &s) {
-    if (!state_values_are_finite(s)) return false;
-    const int count =
-        s.trail_count < 0 ? 0 : (s.trail_count > kTrailSize ? kTrailSize : s.trail_count);
-    for (int i = 0; i < count; ++i)
-        if (!trail_point_is_finite(s.trail[i])) return false;
-    return true;
-}
-
 void clear_spring_state(MotionState &state) {
     for (int i = 0; i < 3; ++i) {
         state.spring_pos[i] = 0.0;

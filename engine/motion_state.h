@@ -122,12 +122,10 @@ void measure_step(MotionState &state, const double wpos[3], const double rot[3],
 void advance_step(MotionState &state, const double pos[3], const double rot[3],
                   const double wpos[3], double t);
 
-/// True when every real of the state is finite: the measurements, springs, phases,
-/// accumulators, times and every trail point in use. The step keeps it so: a frame that
-/// would leave a non-finite value behind leaves the state as the frame before left it.
-bool state_is_finite(const MotionState &state);
-
-/// The same test without the trail ring: every real outside `trail` is finite.
+/// True when every real of the state outside the trail ring is finite: the measurements,
+/// springs, phases, accumulators and times. The step keeps it so, with the trail point it
+/// writes (trail_point_is_finite): a frame that would leave a non-finite value behind
+/// leaves the state as the frame before left it.
 bool state_values_are_finite(const MotionState &state);
 
 /// True when the point's position and time are finite.

@@ -8,7 +8,7 @@
 #include "engine/motion_math.h"
 #include "engine/noise.h"
 #include "engine/spring.h"
-#include "engine/time_jump.h"
+#include "engine/key_guard.h"
 
 #include <cmath>
 #include <cstddef>
@@ -24,6 +24,9 @@ const RigProfile kRigProfiles[kRigTypeCount] = {
 };
 
 namespace {
+
+/// The frame rate taken when the scene gives none (or one that is not positive).
+constexpr double kDefaultFramesPerSecond = 30.0;
 
 /// The rig profile that shapes the offsets, or null for types that apply none.
 const RigProfile *rig_profile(int rig_type) {
@@ -51,46 +54,46 @@ inline double axis_offset(int enabled, double offset, double influence) {
 /// Runs the layers and the spring stage in their order, each behind its switch. Without
 /// `stateless`, the layers that keep no state are left out: a replayed frame whose
 /// offsets nobody reads needs only the stages that move the state on.
-void add_layers(const MotionSettings &inst, MotionState &s, MotionOffsets &off, double t, double L,
-                double dt, const ParamSample &sample, bool stateless) {
+void add_layers(const MotionSettings &settings, MotionState &s, MotionOffsets &off, double t,
+                double L, double dt, const ParamSample &sample, bool stateless) {
     if (stateless) {
-        if (inst.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, inst);
-        if (inst.shake_enable) shake_layer(off.rot, t, L, sample, inst);
-        if (inst.wobble_enable) wobble_layer(off.rot, t, L, sample, inst);
-        if (inst.micro_enable) micro_layer(off.rot, t, L, sample, inst, s);
+        if (settings.gait_enable) gait_layer(off.pos, off.rot, t, L, sample, settings);
+        if (settings.shake_enable) shake_layer(off.rot, t, L, sample, settings);
+        if (settings.wobble_enable) wobble_layer(off.rot, t, L, sample, settings);
+        if (settings.micro_enable) micro_layer(off.rot, t, L, sample, settings, s);
     }
-    if (inst.breathing_enable) breathing_layer(off.pos, off.rot, L, dt, sample, s);
-    if (inst.heartbeat_enable) heartbeat_layer(off.rot, L, dt, sample, s);
-    if (inst.fatigue_enable) fatigue_layer(off.rot, t, dt, sample, s);
+    if (settings.breathing_enable) breathing_layer(off.pos, off.rot, L, dt, sample, s);
+    if (settings.heartbeat_enable) heartbeat_layer(off.rot, L, dt, sample, s);
+    if (settings.fatigue_enable) fatigue_layer(off.rot, t, dt, sample, s);
 
     if (s.step_count >= 2) {
         // A switched-off spring runs with weight 0. The sample is copied only then, so that
         // the common case reads the caller's sample as it is.
-        if (inst.phys_pos_enable && inst.phys_rot_enable) {
-            spring_stage(inst, off.pos, off.rot, dt, sample, s);
+        if (settings.phys_pos_enable && settings.phys_rot_enable) {
+            spring_stage(settings, off.pos, off.rot, dt, sample, s);
         } else {
             ParamSample forced = sample;
-            if (!inst.phys_pos_enable) forced.phys_pos_weight = 0.0;
-            if (!inst.phys_rot_enable) forced.phys_rot_weight = 0.0;
-            spring_stage(inst, off.pos, off.rot, dt, forced, s);
+            if (!settings.phys_pos_enable) forced.phys_pos_weight = 0.0;
+            if (!settings.phys_rot_enable) forced.phys_rot_weight = 0.0;
+            spring_stage(settings, off.pos, off.rot, dt, forced, s);
         }
     }
 
-    if (inst.banking_enable) banking_layer(off.rot, dt, sample, s);
-    if (stateless && inst.wind_enable) wind_layer(off.rot, t, sample, s);
-    if (stateless && inst.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
-    if (inst.anticipation_enable) anticipation_layer(off.pos, s.speed, dt, sample, s);
-    if (stateless && inst.startup_enable) startup_layer(off.rot, t, sample, s);
+    if (settings.banking_enable) banking_layer(off.rot, dt, sample, s);
+    if (stateless && settings.wind_enable) wind_layer(off.rot, t, sample, s);
+    if (stateless && settings.terrain_enable) terrain_layer(off.pos, t, L, sample, s);
+    if (settings.anticipation_enable) anticipation_layer(off.pos, s.speed, dt, sample, s);
+    if (stateless && settings.startup_enable) startup_layer(off.rot, t, sample, s);
 }
 
 /// Rig profile, with the rig's own micro jitter and turn tilt on top of the scaling.
-void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffsets &off, double t,
-                  const ParamSample &sample) {
-    apply_rig_type(off.pos, off.rot, inst.rig_type);
-    const RigProfile *rig = rig_profile(inst.rig_type);
+void shape_by_rig(const MotionSettings &settings, const MotionState &s, MotionOffsets &off,
+                  double t, const ParamSample &sample) {
+    apply_rig_type(off.pos, off.rot, settings.rig_type);
+    const RigProfile *rig = rig_profile(settings.rig_type);
     if (rig == nullptr) return;
 
-    if (inst.micro_enable) {
+    if (settings.micro_enable) {
         const double k = (rig->micro_factor - 1.0) * sample.micro_amount;
         if (std::fabs(k) > 1e-6) {
             const double ph = sample.micro_freq * t;
@@ -99,7 +102,7 @@ void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffset
         }
     }
     const double tilt = rig->bank_factor - rig->rot_scale;
-    if (inst.banking_enable && sample.banking_amount > 0.01 && std::fabs(tilt) > 0.01)
+    if (settings.banking_enable && sample.banking_amount > 0.01 && std::fabs(tilt) > 0.01)
         off.rot[2] += sample.banking_amount * s.turn_tilt * tilt * 3.0 * DEG;
 }
 
@@ -109,9 +112,9 @@ void shape_by_rig(const MotionSettings &inst, const MotionState &s, MotionOffset
 /// work whose only product is the frame's offsets (the stateless layers and the shaping);
 /// the replay passes false when neither a rate limit nor the trail will read them, and
 /// the returned motion is then the keyed one.
-inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
-                             const ParamSample &sample, double t, double ft, const AimInputs *aim,
-                             bool offsets) {
+inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
+                             const KeyedMotion &keyed, const ParamSample &sample, double t,
+                             double ft, const AimInputs *aim, bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
@@ -137,7 +140,7 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
     if (aim != nullptr) aim_at_target(*aim, wpos, out_rot);
 
     MotionOffsets off{};
-    add_layers(inst, s, off, t, L, dt, sample, offsets);
+    add_layers(settings, s, off, t, L, dt, sample, offsets);
     if (!offsets) {
         FinalMotion out;
         copy3(out.pos, pos);
@@ -145,35 +148,36 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
         if (real_step) advance_step(s, pos, rot, wpos, t);
         return out;
     }
-    shape_by_rig(inst, s, off, t, sample);
+    shape_by_rig(settings, s, off, t, sample);
 
     for (double &v : off.pos) v *= factor;
     for (double &v : off.rot) v *= factor;
 
     // Each axis by name: a table of member pointers costs loads the compiler cannot fold.
-    off.pos[0] = axis_offset(inst.enable_pos_x, off.pos[0], sample.infl_pos_x);
-    off.pos[1] = axis_offset(inst.enable_pos_y, off.pos[1], sample.infl_pos_y);
-    off.pos[2] = axis_offset(inst.enable_pos_z, off.pos[2], sample.infl_pos_z);
-    off.rot[0] = axis_offset(inst.enable_rot_h, off.rot[0], sample.infl_rot_h);
-    off.rot[1] = axis_offset(inst.enable_rot_p, off.rot[1], sample.infl_rot_p);
-    off.rot[2] = axis_offset(inst.enable_rot_b, off.rot[2], sample.infl_rot_b);
+    off.pos[0] = axis_offset(settings.enable_pos_x, off.pos[0], sample.infl_pos_x);
+    off.pos[1] = axis_offset(settings.enable_pos_y, off.pos[1], sample.infl_pos_y);
+    off.pos[2] = axis_offset(settings.enable_pos_z, off.pos[2], sample.infl_pos_z);
+    off.rot[0] = axis_offset(settings.enable_rot_h, off.rot[0], sample.infl_rot_h);
+    off.rot[1] = axis_offset(settings.enable_rot_p, off.rot[1], sample.infl_rot_p);
+    off.rot[2] = axis_offset(settings.enable_rot_b, off.rot[2], sample.infl_rot_b);
 
     // The rate limits hold each offset within reach of the one recorded at the last step.
     // Evaluating a time again (dt 0) after a recorded step allows no change at all, so the
     // repeated evaluation writes what the first one wrote.
     const bool recorded = s.step_count >= 2;
-    if (inst.limit_speed > 0.0 && (real_step || recorded))
-        limit_rate(off.pos, s.prev_pos_offset, real_step ? inst.limit_speed * dt : 0.0);
-    if (inst.limit_ang_rate > 0.0 && (real_step || recorded))
-        limit_rate(off.rot, s.prev_rot_offset, real_step ? inst.limit_ang_rate * DEG * dt : 0.0);
-    if (inst.limit_angle > 0.0) limit_angle(off.rot, inst.limit_angle * DEG);
+    if (settings.limit_speed > 0.0 && (real_step || recorded))
+        limit_rate(off.pos, s.prev_pos_offset, real_step ? settings.limit_speed * dt : 0.0);
+    if (settings.limit_ang_rate > 0.0 && (real_step || recorded))
+        limit_rate(off.rot, s.prev_rot_offset,
+                   real_step ? settings.limit_ang_rate * DEG * dt : 0.0);
+    if (settings.limit_angle > 0.0) limit_angle(off.rot, settings.limit_angle * DEG);
 
     // The limits compare unmixed offsets, so the offsets are recorded before the mix.
     double limited_pos[3], limited_rot[3];
     copy3(limited_pos, off.pos);
     copy3(limited_rot, off.rot);
 
-    const double mix = inst.global_enable ? sample.master_mix : 0.0;
+    const double mix = settings.global_enable ? sample.master_mix : 0.0;
     for (double &v : off.pos) v *= mix;
     for (double &v : off.rot) v *= mix;
 
@@ -185,7 +189,7 @@ inline FinalMotion run_frame(const MotionSettings &inst, MotionState &s, const K
 
     if (!real_step) return out;
 
-    if (inst.trail_show) {
+    if (settings.trail_show) {
         s.trail[s.trail_head] = TrailPoint{out.pos[0], out.pos[1], out.pos[2], t};
         s.trail_head = (s.trail_head + 1) % kTrailSize;
         if (s.trail_count < kTrailSize) ++s.trail_count;
@@ -222,7 +226,7 @@ inline void restore_values(MotionState &s, const StateValues &v) {
 /// envelope value) may spoil this frame's output, but it must not stay in the state and
 /// spoil every frame after it: when the frame leaves any non-finite value in the state,
 /// the state goes back to what the frame before left, trail ring included.
-FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const KeyedMotion &keyed,
+FinalMotion finite_frame(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed,
                          const ParamSample &sample, double t, double ft, const AimInputs *aim,
                          bool offsets) {
     // Everything before the trail ring is copied; of the ring only the entry this frame
@@ -231,7 +235,7 @@ FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const Keyed
     const int head = s.trail_head, count = s.trail_count;
     const TrailPoint entry = s.trail[head];
 
-    const FinalMotion out = run_frame(inst, s, keyed, sample, t, ft, aim, offsets);
+    const FinalMotion out = run_frame(settings, s, keyed, sample, t, ft, aim, offsets);
     const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
     if (trail_ok && state_values_are_finite(s)) return out;
     restore_values(s, saved);
@@ -244,7 +248,7 @@ FinalMotion finite_frame(const MotionSettings &inst, MotionState &s, const Keyed
 /// The frames of the scene's grid strictly between `from` and `to` (seconds), frame n at
 /// n / fps as the host computes it, each played through run_frame with its output
 /// discarded, at most kCatchUpLimit of them.
-void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySource &source,
+void replay_frames(const MotionSettings &settings, MotionState &s, const ReplaySource &source,
                    double from, double to, double fps, double ft) {
     // Far from time 0 a frame number has no exact double; such times name no frame grid.
     const double first_guess = std::floor(from * fps);
@@ -254,7 +258,8 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
     while ((n - 1.0) / fps > from) n -= 1.0;
     // The offsets of a replayed frame matter only to the rate limits' reference and to
     // the trail; without either, the stateless work is skipped.
-    const bool offsets = inst.limit_speed > 0.0 || inst.limit_ang_rate > 0.0 || inst.trail_show;
+    const bool offsets =
+        settings.limit_speed > 0.0 || settings.limit_ang_rate > 0.0 || settings.trail_show;
     // The source writes every member of both records at every frame.
     KeyedMotion item;
     ParamSample sample;
@@ -263,7 +268,7 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
         if (!(f < to)) break;
         source.keyed_at(source.context, f, item);
         source.sample_at(source.context, f, sample);
-        finite_frame(inst, s, item, sample, f, ft, nullptr, offsets);
+        finite_frame(settings, s, item, sample, f, ft, nullptr, offsets);
     }
 }
 
@@ -271,22 +276,20 @@ void replay_frames(const MotionSettings &inst, MotionState &s, const ReplaySourc
 /// start after it replays from 0, so that every frame looks as if played from there; a
 /// first start at or before 0 begins at its own time. A later restart (a rewind) keeps
 /// the origin and replays from it. The warm-up counts from the origin too.
-bool initialise_state(const MotionSettings &inst, MotionState &s, const StepInputs &in, double fps,
-                      double ft) {
+bool initialise_state(const MotionSettings &settings, MotionState &s, const StepInputs &in,
+                      double fps, double ft) {
     const double t = in.time;
     // A start from a non-finite keyed motion would carry it into every later frame; the
     // state stays waiting for its start instead.
-    constexpr std::size_t kValues = offsetof(MotionState, trail);
-    unsigned char saved[kValues];
-    std::memcpy(saved, &s, kValues);
+    const StateValues saved = save_values(s);
 
     if (s.start_time_set == 0) {
         s.start_time = t > 1e-6 ? 0.0 : t;
         s.start_time_set = 1;
     }
     s.startup_time = s.start_time;
-    s.noise_seed_a = static_cast<double>(inst.shake_seed) * 7.13 + 42.0;
-    s.noise_seed_b = static_cast<double>(inst.shake_seed) * 3.37 + 137.0;
+    s.noise_seed_a = static_cast<double>(settings.shake_seed) * 7.13 + 42.0;
+    s.noise_seed_b = static_cast<double>(settings.shake_seed) * 3.37 + 137.0;
     copy3(s.prev_world_position, in.keyed.wpos);
     copy3(s.prev_position, in.keyed.pos);
     copy3(s.prev_rotation, in.keyed.rot);
@@ -312,19 +315,18 @@ bool initialise_state(const MotionSettings &inst, MotionState &s, const StepInpu
         s.last_time = s.start_time;
     }
     if (!state_values_are_finite(s)) {
-        std::memcpy(&s, saved, kValues);
+        restore_values(s, saved);
         return false;
     }
     if (from_origin && in.replay != nullptr)
-        replay_frames(inst, s, *in.replay, s.start_time, t, fps, ft);
+        replay_frames(settings, s, *in.replay, s.start_time, t, fps, ft);
     return true;
 }
 
 } // namespace
 
 double frame_duration(double frames_per_second) {
-    if (frames_per_second > 0.0) return 1.0 / frames_per_second;
-    return 0.03333333333333333;
+    return 1.0 / (frames_per_second > 0.0 ? frames_per_second : kDefaultFramesPerSecond);
 }
 
 void apply_rig_type(double pos[3], double rot[3], int rig_type) {
@@ -344,7 +346,7 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
     // A time that is not a number or not finite names no frame: taking a step to it would
     // turn last_time and every measurement into NaN for good. It is not evaluated at all.
     if (!std::isfinite(t)) return keyed;
-    const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : 30.0;
+    const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : kDefaultFramesPerSecond;
     const double ft = frame_duration(in.frames_per_second);
 
     if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);

@@ -141,12 +141,12 @@ void spring_step(double &x, double &v, double omega, double zeta, double dt) {
     apply_step(step_terms(omega, zeta, dt), x, v);
 }
 
-void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], double dt,
+void spring_stage(const MotionSettings &settings, double pos[3], double rot[3], double dt,
                   const ParamSample &sample, MotionState &state) {
     if (sample.phys_pos_weight > kNegligible) {
         double g = 1.0;
-        if (inst.phys_pos_curve_en != 0 && inst.phys_pos_curve.count >= 2)
-            g = evaluate_curve(inst.phys_pos_curve, state.speed);
+        if (settings.phys_pos_curve_en != 0 && settings.phys_pos_curve.count >= 2)
+            g = evaluate_curve(settings.phys_pos_curve, state.speed);
         if (dt > kMinStep) {
             const double zeta = sample.phys_pos_damping * 0.9 + 0.1;
             const double omega = sample.phys_pos_spring * 17.0;
@@ -159,10 +159,10 @@ void spring_stage(const MotionSettings &inst, double pos[3], double rot[3], doub
     }
     if (sample.phys_rot_weight > kNegligible) {
         double g = 1.0;
-        if (inst.phys_rot_curve_en != 0 && inst.phys_rot_curve.count >= 2) {
+        if (settings.phys_rot_curve_en != 0 && settings.phys_rot_curve.count >= 2) {
             const double *w = state.ang_velocity;
             const double r = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-            g = evaluate_curve(inst.phys_rot_curve, r * kDegreesPerRadian);
+            g = evaluate_curve(settings.phys_rot_curve, r * kDegreesPerRadian);
         }
         if (dt > kMinStep) {
             const double k = clamp_nan_low(g, 0.0, 2.0) * (sample.phys_rot_weight * 0.08);

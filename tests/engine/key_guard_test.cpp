@@ -7,7 +7,7 @@
 
 #include "engine/default_sample.h"
 #include "engine/pipeline.h"
-#include "engine/time_jump.h"
+#include "engine/key_guard.h"
 
 namespace tavencam {
 namespace {

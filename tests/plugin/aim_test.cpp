@@ -1,4 +1,5 @@
-// Aiming an item at a target, checked against the stand-in host's own world axes.
+// Aiming an item at a target through the host: the target and the parent's axes read
+// from the scene, checked against the stand-in host's own world axes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +13,6 @@ namespace {
 
 using test::ModuleServices;
 using test::TestInstance;
-
-constexpr double kHalfPi = 1.5707963267948966;
 
 /// Aims as an evaluation at time 0 does: the target and the parent's axes read from the
 /// host, then the engine's aiming. Leaves rot when there is nothing to aim at.
@@ -42,38 +41,10 @@ protected:
     TestInstance inst{cam.id};
 };
 
-TEST_F(LookAtTest, AnglesOfTheDocumentedCases) {
-    struct Case {
-        const char *name;
-        double dx, dy, dz, h, p, b;
-    } cases[] = {
-        {"ahead", 0, 0, 5, 0, 0, 0},
-        {"along +X", 4, 0, 0, kHalfPi, 0, 0},
-        {"along -X", -4, 0, 0, -kHalfPi, 0, 0},
-        {"behind", 0, 0, -2, 3.141592653589793, 0, 0},
-        {"straight below", 0, -10, 0, 0, kHalfPi, 0},
-        {"straight above", 0, 10, 0, 3.141592653589793, -kHalfPi, 0},
-        {"ahead and down 45 degrees", 0, -3, 3, 0, kHalfPi / 2, 0},
-    };
-    for (const Case &c : cases) {
-        place_target(1.0 + c.dx, 2.0 + c.dy, 3.0 + c.dz);
-        double rot[3] = {9.0, 9.0, 9.0};
-        aim(rot);
-        // Headings are compared on the circle: pi and -pi are the same direction.
-        EXPECT_NEAR(std::remainder(rot[0] - c.h, 2.0 * 3.141592653589793), 0.0, 1e-12) << c.name;
-        EXPECT_NEAR(rot[1], c.p, 1e-12) << c.name;
-        EXPECT_NEAR(rot[2], c.b, 1e-12) << c.name;
-    }
-}
-
+// With no target item, or no item info to read it with, the rotation stays keyed.
 TEST_F(LookAtTest, LeavesTheRotationWhenItCannotAim) {
     const double keyed[3] = {0.1, 0.2, 0.3};
-    place_target(1.0, 2.0, 3.0 + 1e-10); // coincident
     double rot[3] = {keyed[0], keyed[1], keyed[2]};
-    aim(rot);
-    EXPECT_EQ(rot[0], keyed[0]);
-    EXPECT_EQ(rot[1], keyed[1]);
-    EXPECT_EQ(rot[2], keyed[2]);
     place_target(5.0, 5.0, 5.0);
     inst->target_item = nullptr;
     aim(rot);

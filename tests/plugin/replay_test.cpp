@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/time_jump.h"
+#include "engine/key_guard.h"
 #include "host/demo_scene.h"
 #include "host/host.h"
 #include "plugin/evaluate.h"

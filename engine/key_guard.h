@@ -1,4 +1,4 @@
-/// Time jumps and the key guard.
+/// The key guard, and the limit of replayed frames.
 ///
 /// The step (pipeline.h) replays skipped frames through its own frame function, at most
 /// `kCatchUpLimit` of them per evaluation. `key_guard_factor` detects a jump of the keyed
@@ -6,8 +6,8 @@
 /// replayed frames both run it. Jumps during the fade (a cut keyed over a few frames)
 /// belong to the first one; the step after the fade takes the keyed motion as it is, so
 /// a lasting change of pace is guarded once.
-#ifndef TAVENCAM_ENGINE_TIME_JUMP_H
-#define TAVENCAM_ENGINE_TIME_JUMP_H
+#ifndef TAVENCAM_ENGINE_KEY_GUARD_H
+#define TAVENCAM_ENGINE_KEY_GUARD_H
 
 #include "engine/motion_state.h"
 

@@ -1,5 +1,5 @@
 // The key guard: the fade of the procedural offsets after a jump of the keyed motion.
-#include "engine/time_jump.h"
+#include "engine/key_guard.h"
 
 #include <cmath>
 
