@@ -4,7 +4,7 @@
 // panel order, the rig types, the built-in presets and the preset file's key table. The
 // page builds its controls, its presets and its preset files from this alone, so nothing
 // of it is written down a second time. Usage: export_settings OUT.json
-#include "engine/time_jump.h"
+#include "engine/key_guard.h"
 #include "panel/panel_tables.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_file.h"
@@ -61,20 +61,19 @@ json settings_rows() {
                   {"default", row.default_value},
                   {"unit", row.unit},
                   {"preset_line", row.preset_line}};
-        r["range"] = row.range.shown ? json{{"min", row.range.min},
-                                            {"max", row.range.max},
-                                            {"step", row.range.step}}
-                                     : json(nullptr);
-        r["scene"] = row.scene.block != 0
-                         ? json{{"block", std::string(1, row.scene.block)}, {"slot", row.scene.slot}}
-                         : json(nullptr);
+        r["range"] =
+            row.range.shown
+                ? json{{"min", row.range.min}, {"max", row.range.max}, {"step", row.range.step}}
+                : json(nullptr);
+        r["scene"] = row.scene.block != 0 ? json{{"block", std::string(1, row.scene.block)},
+                                                 {"slot", row.scene.slot}}
+                                          : json(nullptr);
         r["channel"] = row.channel != nullptr ? json(row.channel) : json(nullptr);
         r["channel_row"] = row.channel_row;
-        r["control"] = row.control.id != 0
-                           ? json{{"id", hex(row.control.id)},
-                                  {"label", row.control.label},
-                                  {"popup", row.control.style == PanelStyle::popup}}
-                           : json(nullptr);
+        r["control"] = row.control.id != 0 ? json{{"id", hex(row.control.id)},
+                                                  {"label", row.control.label},
+                                                  {"popup", row.control.style == PanelStyle::popup}}
+                                           : json(nullptr);
         rows.push_back(r);
     }
     return rows;
@@ -137,14 +136,10 @@ int main(int argc, char **argv) {
     for (const PanelTab &tab : kPanelTabs) tabs.push_back(tab.label);
     json rig_types = json::array();
     for (const char *name : kRigTypeNames) rig_types.push_back(name);
-    const json out = {{"settings", settings_rows()},
-                      {"tabs", tabs},
-                      {"controls", panel_controls()},
-                      {"rig_types", rig_types},
-                      {"builtin_presets", builtin_presets()},
-                      {"preset_keys", preset_keys()},
-                      {"curve_points", kMaxCurvePoints},
-                      {"catch_up_limit", kCatchUpLimit}};
+    const json out = {{"settings", settings_rows()},          {"tabs", tabs},
+                      {"controls", panel_controls()},         {"rig_types", rig_types},
+                      {"builtin_presets", builtin_presets()}, {"preset_keys", preset_keys()},
+                      {"curve_points", kMaxCurvePoints},      {"catch_up_limit", kCatchUpLimit}};
     const std::string path = argv[1];
     {
         std::ofstream file(path + ".tmp", std::ios::binary);

@@ -25,7 +25,7 @@ export function base64Doubles(text, count, what) {
     throw new ShotError(`The embedded settings block's ${what} is not base64.`);
   }
   if (bytes.length !== count * 8) {
-    throw new ShotError(`The embedded settings block's ${what} holds ${bytes.length / 8} numbers, not ${count}.`);
+    throw new ShotError(`The embedded settings block's ${what} holds ${bytes.length} bytes, not ${count} numbers of 8 bytes.`);
   }
   return new Float64Array(bytes.buffer, 0, count);
 }

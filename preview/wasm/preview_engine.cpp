@@ -143,8 +143,7 @@ __attribute__((export_name("tc_run"))) int tc_run(const double *settings, const 
                                                   const double *samples, const double *aim,
                                                   double *out) {
     if (settings == nullptr || curves == nullptr || keyed == nullptr || samples == nullptr ||
-        out == nullptr || count <= 0 || played_from < 0 || played_from >= count ||
-        !(fps > 0.0))
+        out == nullptr || count <= 0 || played_from < 0 || played_from >= count || !(fps > 0.0))
         return -1;
     static MotionSettings s;
     read_settings(settings, curves, s);
