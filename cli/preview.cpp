@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "host/files.h"
 #include "host/offset_plot.h"
+#include "cli/preview_settings.h"
 #include "host/preview_page.h"
 
 #include <CLI/CLI.hpp>
@@ -59,7 +60,10 @@ const host::Item *view_camera(host::Host &host, const std::vector<host::Item *> 
 // Fills the page from the bake's staged shot and plot and stages it as preview.html.
 struct PageFiller {
     std::string page_template;
-    host::PreviewShot shot; // everything but the glTF, its buffers and the plot's picture
+    host::PreviewShot
+        shot; // everything but the glTF, its buffers, the plot's picture and the settings block
+    host::Host *host = nullptr;      // the bake's host, after its frames
+    std::vector<host::Item *> items; // the baked items
 
     bool operator()(host::StagedFiles &files, const std::string &out_dir,
                     std::vector<std::string> &lines, std::string &error) {
@@ -79,6 +83,12 @@ struct PageFiller {
             filled.plot =
                 host::preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
         }
+        // The settings and inputs of every baked item, which the page's engine tunes; read
+        // after the frames, when the module has made its channels.
+        nlohmann::json block;
+        if (!preview_settings_block(*host, items, shot.first_frame, shot.last_frame, block, error))
+            return false;
+        filled.settings_block = block.dump();
         std::string page;
         const std::string page_path = path_of("preview.html");
         if (!host::fill_preview_page(page_template, filled, page, error)) {
@@ -100,8 +110,9 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
     bake.formats = "csv,chan,gltf,scene,plot";
     return run_bake_command(
         kCommand, command, bake,
-        [&page_template](host::Host &host, const std::vector<host::Item *> &items,
-                         const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &e) {
+        [&page_template,
+         input = bake.input](host::Host &host, const std::vector<host::Item *> &items,
+                             const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &e) {
             const host::Item *camera = view_camera(host, items);
             if (camera == nullptr) {
                 e = "the scene has no camera to look through";
@@ -115,6 +126,9 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
             filler->shot.last_frame = outputs.frames ? outputs.frames->last : info.frameEnd;
             filler->shot.camera = camera->name;
             for (const host::Item *item : items) filler->shot.items.push_back(item->name);
+            filler->shot.input = input;
+            filler->host = &host;
+            filler->items = items;
             extra = [filler](host::StagedFiles &files, const std::string &out_dir,
                              std::vector<std::string> &lines, std::string &error2) {
                 return (*filler)(files, out_dir, lines, error2);
