@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -47,6 +48,11 @@ int finish_stdout(int status) {
 
 int main(int argc, char **argv) {
     using namespace tavencam::cli;
+#ifdef SIGPIPE
+    // A closed pipe on standard output is a failed write, reported and exited with 1 as a
+    // full disk is, never a kill after the files are in place.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     CLI::App app{"Runs the Tavencam motion module in the stand-in host.", "tavencam"};
     // A subcommand, or --version alone.
     app.require_subcommand(0, 1);
@@ -60,7 +66,7 @@ int main(int argc, char **argv) {
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
     std::map<const CLI::App *, RunCommand> runners;
     for (RunCommand (*define)(CLI::App &) :
-         {define_bake, define_preview, define_demo, define_panel, define_trail}) {
+         {define_bake, define_preview, define_demo, define_controls, define_panel, define_trail}) {
         RunCommand run = define(app);
         runners[app.get_subcommands([](CLI::App *) { return true; }).back()] = std::move(run);
     }
