@@ -4,7 +4,6 @@
 // panel order, the rig types, the built-in presets and the preset file's key table. The
 // page builds its controls, its presets and its preset files from this alone, so nothing
 // of it is written down a second time. Usage: export_settings OUT.json
-#include "engine/key_guard.h"
 #include "panel/panel_tables.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_file.h"
@@ -139,7 +138,7 @@ int main(int argc, char **argv) {
     const json out = {{"settings", settings_rows()},          {"tabs", tabs},
                       {"controls", panel_controls()},         {"rig_types", rig_types},
                       {"builtin_presets", builtin_presets()}, {"preset_keys", preset_keys()},
-                      {"curve_points", kMaxCurvePoints},      {"catch_up_limit", kCatchUpLimit}};
+                      {"curve_points", kMaxCurvePoints}};
     const std::string path = argv[1];
     {
         std::ofstream file(path + ".tmp", std::ios::binary);

@@ -19,7 +19,6 @@ export class SettingsTable {
     this.presets = json.builtin_presets;
     this.presetKeys = json.preset_keys;
     this.curvePoints = json.curve_points;
-    this.catchUpLimit = json.catch_up_limit;
     this.byName = new Map(json.settings.map((r, i) => [r.name, { ...r, index: i }]));
     this.rows = json.settings.map((r) => this.byName.get(r.name));
     this.paramCount = this.rows.filter((r) => r.channel !== null).length;
