@@ -1,5 +1,5 @@
 // `tavencam preview`: a bake, and beside its files one page that plays the shot through
-// the camera, the keyed move beside the hand-held one (see host/preview_page.h).
+// the camera, the keyed move beside the hand-held one (see exchange/preview_page.h).
 //
 // The page is the template that preview/ builds (three.js and the page's script, bundled
 // by esbuild); this command only fills the bake's shot.gltf, its buffer and the offset
@@ -7,10 +7,11 @@
 // so a failure anywhere leaves the folder as it was.
 #include "cli/bake.h"
 #include "cli/commands.h"
-#include "host/files.h"
-#include "host/offset_plot.h"
+#include "files/files.h"
+#include "pictures/offset_plot.h"
+#include "cli/preview_plot.h"
 #include "cli/preview_settings.h"
-#include "host/preview_page.h"
+#include "exchange/preview_page.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,7 +42,7 @@ std::string template_path(const std::string &given) {
 }
 
 bool read_template(const std::string &path, std::string &text, std::string &error) {
-    if (host::read_whole_file(fs::path(path), text, error)) return true;
+    if (files::read_whole_file(fs::path(path), text, error)) return true;
     error = path + ": the preview page template cannot be read (the build makes it from preview/ "
                    "with Node.js; --template FILE names another)";
     return false;
@@ -60,28 +61,28 @@ const host::Item *view_camera(host::Host &host, const std::vector<host::Item *> 
 // Fills the page from the bake's staged shot and plot and stages it as preview.html.
 struct PageFiller {
     std::string page_template;
-    host::PreviewShot
-        shot; // everything but the glTF, its buffers, the plot's picture and the settings block
+    // Everything but the glTF, its buffers, the plot's picture and the settings block.
+    exchange::PreviewShot shot;
     host::Host *host = nullptr;      // the bake's host, after its frames
     std::vector<host::Item *> items; // the baked items
 
-    bool operator()(host::StagedFiles &files, const std::string &out_dir,
+    bool operator()(files::StagedFiles &files, const std::string &out_dir,
                     std::vector<std::string> &lines, std::string &error) {
         const auto path_of = [&](const std::string &file) {
             return (fs::path(out_dir) / file).string();
         };
-        host::PreviewShot filled = shot;
+        exchange::PreviewShot filled = shot;
         std::string bin;
         if (!files.read_back(path_of("shot.gltf"), filled.gltf, error) ||
             !files.read_back(path_of("shot.bin"), bin, error))
             return false;
         filled.buffers.emplace("shot.bin", std::move(bin));
-        if (host::offset_plot_available()) {
+        if (pictures::offset_plot_available()) {
             std::string png;
             if (!files.read_back(path_of("plot.png"), png, error)) return false;
-            const host::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame, shot.fps);
-            filled.plot =
-                host::preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
+            const pictures::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame,
+                                            shot.fps);
+            filled.plot = preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
         }
         // The settings and inputs of every baked item, which the page's engine tunes; read
         // after the frames, when the module has made its channels.
@@ -91,7 +92,7 @@ struct PageFiller {
         filled.settings_block = block.dump();
         std::string page;
         const std::string page_path = path_of("preview.html");
-        if (!host::fill_preview_page(page_template, filled, page, error)) {
+        if (!exchange::fill_preview_page(page_template, filled, page, error)) {
             error = page_path + ": " + error;
             return false;
         }
@@ -129,7 +130,7 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
             filler->shot.input = input;
             filler->host = &host;
             filler->items = items;
-            extra = [filler](host::StagedFiles &files, const std::string &out_dir,
+            extra = [filler](files::StagedFiles &files, const std::string &out_dir,
                              std::vector<std::string> &lines, std::string &error2) {
                 return (*filler)(files, out_dir, lines, error2);
             };

@@ -2,8 +2,10 @@
 // item over the shot as the module does (see cli/preview_settings.h).
 #include "cli/preview_settings.h"
 
+#include "cli/module_names.h"
+
 #include "host/block_io.h"
-#include "host/preview_page.h"
+#include "exchange/preview_page.h"
 #include "host/xpanel.h"
 
 #include <cstdio>
@@ -34,7 +36,7 @@ std::string doubles_base64(const std::vector<double> &values) {
         for (std::size_t k = 0; k < sizeof word; ++k)
             bytes[i * sizeof word + k] = static_cast<char>((word >> (8 * k)) & 0xFF);
     }
-    return host::base64_encode(bytes);
+    return exchange::base64_encode(bytes);
 }
 
 void push3(std::vector<double> &out, const double v[3]) {
@@ -93,9 +95,9 @@ bool preview_settings_block(host::Host &host, const std::vector<host::Item *> &i
     for (host::Item *item : items) {
         host::MotionModifier *modifier = nullptr;
         for (host::MotionModifier *m : item->modifiers)
-            if (m->server == host::kMotionServerName) modifier = m;
+            if (m->server == kMotionServerName) modifier = m;
         if (modifier == nullptr) {
-            error = "\"" + item->name + "\" carries no " + host::kMotionServerName + " modifier";
+            error = "\"" + item->name + "\" carries no " + kMotionServerName + " modifier";
             return false;
         }
         // What the settings panel shows: every setting's control, and the target.
@@ -127,9 +129,8 @@ bool preview_settings_block(host::Host &host, const std::vector<host::Item *> &i
         // in its group: the value at every frame of the run when the channel is keyed,
         // else its value.
         const host::ChanGroup *group =
-            item->group != nullptr
-                ? host.channels().find_group(item->group, host::kMotionServerName)
-                : nullptr;
+            item->group != nullptr ? host.channels().find_group(item->group, kMotionServerName)
+                                   : nullptr;
         json channel_values = json::object();
         if (group != nullptr) {
             for (const host::Channel *c : group->channels) {
