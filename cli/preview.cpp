@@ -90,6 +90,13 @@ struct PageFiller {
         if (!preview_settings_block(*host, items, shot.first_frame, shot.last_frame, block, error))
             return false;
         filled.settings_block = block.dump();
+        // The page's command line names the input from the page's own folder, where it
+        // is run.
+        std::error_code ec;
+        const fs::path input = fs::absolute(fs::path(shot.input), ec).lexically_normal();
+        const fs::path folder = fs::absolute(fs::path(out_dir), ec).lexically_normal();
+        const fs::path relative = input.lexically_relative(folder);
+        filled.input = relative.empty() ? input.generic_string() : relative.generic_string();
         std::string page;
         const std::string page_path = path_of("preview.html");
         if (!exchange::fill_preview_page(page_template, filled, page, error)) {

@@ -39,7 +39,7 @@ struct PreviewShot {
     std::vector<std::string> items;             ///< names of the modified items
     std::string camera;                         ///< node name of the camera to look through
     std::optional<PreviewPlot> plot;            ///< the offset plot; empty when not drawn
-    std::string input;          ///< the baked input as given, for the page's command line
+    std::string input; ///< the baked input, named from the page's folder, for its command line
     std::string settings_block; ///< JSON text of the settings block the page tunes; empty for none
 };
 

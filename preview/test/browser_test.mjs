@@ -22,7 +22,7 @@
 // --tavencam FILE (the command), --scratch DIR, --screenshot FILE (also save a screenshot).
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { Browser } from './cdp.mjs';
@@ -304,11 +304,12 @@ function bakeArgs({ preset, sets = [] }) {
   return [...(preset ? ['--preset', preset] : []), ...sets.flatMap((set) => ['--set', set])];
 }
 
-// Runs the page's command line (the command named by its path) with an output folder.
-function runCommand(command) {
+// Runs the page's command line in the page's folder, which it names its input from (the
+// command named by its path), with an output folder.
+function runCommand(command, cwd) {
   const out = join(scratch, `command-${++bakes}`);
   execFileSync('bash', ['-c', `"$0" ${command.replace(/^tavencam /, '')} --format csv --out "$1" --quiet`, opt.tavencam, out],
-               { stdio: ['ignore', 'ignore', 'inherit'] });
+               { stdio: ['ignore', 'ignore', 'inherit'], cwd });
   return join(out, 'motion.csv');
 }
 
@@ -339,7 +340,7 @@ const TUNINGS = [
   { name: 'controls by tab and label and by identifier', sets: ['Motion/Shake Speed=9', '0x8202=on'] },
 ];
 
-async function checkTuning(browser, scene, demoCsv) {
+async function checkTuning(browser, scene, demoCsv, pageFolder) {
   compareMotion("demo: the page's engine at the shot's own settings", await pageMotion(browser), motionTable(demoCsv));
   for (const tuning of TUNINGS) {
     const label = `demo tuned (${tuning.name})`;
@@ -349,7 +350,7 @@ async function checkTuning(browser, scene, demoCsv) {
     compareMotion(label, await pageMotion(browser), want);
     // The page's own command line bakes the same table.
     const command = await browser.evaluate('window.tavencamPreview.command()');
-    compareMotion(`${label}: its command line ${command}`, motionTable(runCommand(command)), want);
+    compareMotion(`${label}: its command line ${command}`, motionTable(runCommand(command, pageFolder)), want);
   }
 
   // The controls themselves: a value typed beyond the range is clamped and the field
@@ -541,7 +542,7 @@ try {
                        (frame) => poses.get(frame));
       await checkScreenshot(browser, 'demo', at(0.5), opt.screenshot);
       await checkPlotCursor(browser, 'demo', [first, at(0.5), last]);
-      await checkTuning(browser, demo.scene, demo.csv);
+      await checkTuning(browser, demo.scene, demo.csv, dirname(demo.page));
       await checkShots(browser, demo.dir);
       await checkDamaged(browser, demo.page, 'meta', settingsDamages);
       await measureSpeed(browser, demo.dir);
