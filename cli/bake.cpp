@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/preset_check.h"
 #include "cli/progress.h"
-#include "host/files.h"
+#include "files/files.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
@@ -140,9 +140,9 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     // --strict.
     std::vector<std::string> warnings;
     if (!a.settings.preset_file.empty()) {
-        std::string text;
-        if (!host::read_whole_file(a.settings.preset_file, text, error))
-            return command_failed(name, error);
+        // A file that cannot be read is refused by the preset loading below.
+        std::string text, unread;
+        files::read_whole_file(a.settings.preset_file, text, unread);
         const std::vector<PresetNote> notes = check_preset_text(text);
         for (const PresetNote &n : notes) {
             warnings.push_back(a.settings.preset_file + " line " + std::to_string(n.line) + ": " +
@@ -162,7 +162,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     std::vector<host::Item *> items;
     BakeResult result;
     ExtraBakeFiles extra;
-    if (!load_bake_input(host, a.input, fps, a.item, error)) return command_failed(name, error);
+    if (!load_bake_input(host, a.input, fps, a.item, error)) return refuse(error);
     if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
     // The preset and the preset file through the panel; then each value and each key.
     BakeSettings presets = a.settings;

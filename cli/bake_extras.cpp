@@ -2,9 +2,10 @@
 // cli/bake_extras.h).
 #include "cli/bake_extras.h"
 #include "cli/commands.h"
+#include "cli/module_names.h"
 #include "cli/sha256.h"
 #include "engine/settings.h"
-#include "host/files.h"
+#include "files/files.h"
 #include "host/panel_text.h"
 
 #include <nlohmann/json.hpp>
@@ -29,14 +30,14 @@ struct OpenPanel {
 
 host::MotionModifier *motion_of(host::Item &item) {
     for (host::MotionModifier *m : item.modifiers)
-        if (m->server == host::kMotionServerName) return m;
+        if (m->server == kMotionServerName) return m;
     return nullptr;
 }
 
 bool open_panel(host::Host &host, host::Item &item, OpenPanel &open, std::string &error) {
     host::MotionModifier *m = motion_of(item);
     if (m == nullptr) {
-        error = "\"" + item.name + "\" carries no " + host::kMotionServerName + " modifier";
+        error = "\"" + item.name + "\" carries no " + kMotionServerName + " modifier";
         return false;
     }
     const int result = host.open_settings(*m, open.ui);
@@ -166,7 +167,7 @@ bool write_bake_report(const std::string &path, const BakeReport &r, std::string
         }
         if (file.empty()) continue;
         std::string content, read_error;
-        if (!host::read_whole_file(fs::path(file), content, read_error)) {
+        if (!files::read_whole_file(fs::path(file), content, read_error)) {
             error = "--report: " + read_error;
             return false;
         }
@@ -179,7 +180,7 @@ bool write_bake_report(const std::string &path, const BakeReport &r, std::string
     doc["warnings"] = r.warnings;
     doc["seconds"] = r.seconds;
     const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    if (!host::write_file_atomically(path, text, error)) {
+    if (!files::write_file_atomically(path, text, error)) {
         error = "--report: " + error;
         return false;
     }
