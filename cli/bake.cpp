@@ -1,5 +1,6 @@
 // `tavencam bake`: a keyed move in, the module's final motion out (see cli/bake.h).
 #include "cli/bake.h"
+#include "cli/bake_output.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
 #include "host/value_rules.h"
@@ -90,7 +91,7 @@ bool parse_frame_range(const std::string &text, FrameRange &out, std::string &er
 }
 
 int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine a,
-                     const PrepareBake &prepare) {
+                     BakeOutputList more) {
     a.frames_given = command.count("--frames") > 0;
     a.fps_given = command.count("--fps") > 0;
     std::string error;
@@ -118,24 +119,28 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     outputs.progress = !a.quiet && stderr_is_terminal();
 
     host::Host host;
-    if (!host.load_module(module_path(a.module), error)) return command_failed(name, error);
-    std::vector<host::Item *> items;
     BakeResult result;
-    ExtraBakeFiles extra;
-    if (!load_bake_input(host, a.input, fps, a.item, error) ||
-        !choose_bake_items(host, a.item, items, error) ||
-        !apply_bake_settings(host, items, a.settings, error) ||
-        (prepare && !prepare(host, items, outputs, extra, error)) ||
-        !bake_scene(host, items, outputs, result, error, extra))
-        return command_failed(name, error);
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
-                  << "\n";
+    const int status = run_with_module(name, host, a.module, [&] {
+        std::vector<host::Item *> items;
+        if (!load_bake_input(host, a.input, fps, a.item, error) ||
+            !choose_bake_items(host, a.item, items, error) ||
+            !apply_bake_settings(host, items, a.settings, error))
+            return command_failed(name, error);
+        BakeOutputList list = format_outputs(outputs.formats, result.notes);
+        for (auto &output : more) list.push_back(std::move(output));
+        if (!bake_scene(host, items, outputs, std::move(list), result, error))
+            return command_failed(name, error);
+        return kExitOk;
+    });
+    if (status != kExitOk) return status;
+    print_bake_result(name, result);
+    return kExitOk;
+}
+
+void print_bake_result(const char *name, const BakeResult &result) {
     for (const std::string &note : result.notes)
         std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
     for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
-    return kExitOk;
 }
 
 void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) {
