@@ -23,14 +23,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavencam;
 
+// What a recorder saw; it outlives the recorder, which the bake destroys.
+struct Seen {
+    std::vector<std::string> log; ///< the steps, in order
+    std::vector<int> frames;      ///< the frames, in order
+    std::string csv;              ///< motion.csv as the recorder's finish read it back
+};
+
 // Records what the bake asks of it; refuses at the step `fail_at` names.
 class Recorder final : public cli::BakeOutput {
 public:
     enum class Step { none, open, finish, job };
-    explicit Recorder(Step fail_at, std::vector<std::string> &log) : fail_at_(fail_at), log_(log) {}
+    Recorder(Step fail_at, Seen &seen) : fail_at_(fail_at), seen_(seen) {}
 
     bool open(cli::BakeContext &c, std::string &error) override {
-        log_.push_back("open");
+        seen_.log.push_back("open");
         path_ = c.path_of("recorded.txt");
         out_ = c.files.open(path_, error);
         if (out_ == nullptr) return false;
@@ -38,15 +45,15 @@ public:
         return fail_at_ != Step::open;
     }
     void frame(const cli::BakeContext &, const cli::BakeFrame &f) override {
-        frames_.push_back(f.frame);
+        seen_.frames.push_back(f.frame);
         std::fprintf(out_, "%d\n", f.frame);
     }
     bool reads_earlier_outputs() const override { return true; }
     bool finish(cli::BakeContext &c, std::vector<cli::FinishJob> &jobs,
                 std::string &error) override {
-        log_.push_back("finish");
+        seen_.log.push_back("finish");
         // The motion table before it is complete: its thread has written every row.
-        if (!c.files.read_back(c.path_of("motion.csv"), csv_, error)) return false;
+        if (!c.files.read_back(c.path_of("motion.csv"), seen_.csv, error)) return false;
         if (fail_at_ == Step::finish) {
             error = "refused at finish";
             return false;
@@ -59,16 +66,13 @@ public:
         return true;
     }
     void report(const cli::BakeContext &, std::vector<cli::ReportLine> &lines) const override {
-        log_.push_back(fs::exists(path_) ? "report after commit" : "report before commit");
+        seen_.log.push_back(fs::exists(path_) ? "report after commit" : "report before commit");
         lines.push_back({-1, "Wrote " + path_ + ": what the recorder saw"});
     }
 
-    std::vector<int> frames_;
-    std::string csv_;
-
 private:
     Step fail_at_;
-    std::vector<std::string> &log_;
+    Seen &seen_;
     std::string path_;
     std::FILE *out_ = nullptr;
 };
@@ -109,12 +113,10 @@ protected:
 
 TEST_F(BakeOutputs, EachOutputSeesEveryFrameInOrderAndFindsTheOutputsBeforeItComplete) {
     host::Item &camera = modified("Camera");
-    std::vector<std::string> log;
+    Seen seen;
     cli::BakeOutputList list;
     list.push_back(cli::csv_output());
-    auto recorder = std::make_unique<Recorder>(Recorder::Step::none, log);
-    Recorder &seen = *recorder;
-    list.push_back(std::move(recorder));
+    list.push_back(std::make_unique<Recorder>(Recorder::Step::none, seen));
     cli::BakeOutputs outputs;
     outputs.out_dir = dir.string();
     outputs.frames = cli::FrameRange{5, 24};
@@ -122,11 +124,11 @@ TEST_F(BakeOutputs, EachOutputSeesEveryFrameInOrderAndFindsTheOutputsBeforeItCom
     std::string error;
     ASSERT_TRUE(cli::bake_scene(host, {&camera}, outputs, std::move(list), result, error)) << error;
 
-    EXPECT_EQ(log, (std::vector<std::string>{"open", "finish", "report after commit"}));
+    EXPECT_EQ(seen.log, (std::vector<std::string>{"open", "finish", "report after commit"}));
     std::vector<int> expected;
     for (int f = 5; f <= 24; ++f) expected.push_back(f);
-    EXPECT_EQ(seen.frames_, expected);
-    EXPECT_EQ(std::count(seen.csv_.begin(), seen.csv_.end(), '\n'), 1 + 20) << "header and rows";
+    EXPECT_EQ(seen.frames, expected);
+    EXPECT_EQ(std::count(seen.csv.begin(), seen.csv.end(), '\n'), 1 + 20) << "header and rows";
     EXPECT_EQ(folder(), (std::vector<std::string>{"motion.csv", "recorded.txt"}));
     ASSERT_EQ(result.lines.size(), 2u);
     EXPECT_NE(result.lines[1].find("recorded.txt: what the recorder saw"), std::string::npos);
@@ -146,12 +148,12 @@ TEST_F(BakeOutputs, ARefusalAtAnyStepLeavesTheFolderAsItWas) {
                  {Recorder::Step::job, "refused in a job"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        std::vector<std::string> log;
+        Seen seen;
         cli::BakeOutputList list;
         // Outputs before and after it, with threads of their own that must stop first.
         list.push_back(cli::csv_output());
         list.push_back(cli::chan_output());
-        list.push_back(std::make_unique<Recorder>(c.step, log));
+        list.push_back(std::make_unique<Recorder>(c.step, seen));
         list.push_back(cli::gltf_output());
         cli::BakeOutputs outputs;
         outputs.out_dir = dir.string();
