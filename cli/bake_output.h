@@ -97,9 +97,10 @@ std::unique_ptr<BakeOutput> baked_scene_output();
 /// demo's scene file).
 std::unique_ptr<BakeOutput> scene_file_output(std::string what);
 /// preview.html: `page_template` filled with the shot and the plot that the gltf and plot
-/// outputs before it wrote, looking through the first baked camera, else the scene's
-/// first camera.
-std::unique_ptr<BakeOutput> preview_page_output(std::string page_template);
+/// outputs before it wrote and the baked items' settings (cli/preview_settings.h), looking
+/// through the first baked camera, else the scene's first camera; `input` is the baked
+/// input, which the page's command line names.
+std::unique_ptr<BakeOutput> preview_page_output(std::string page_template, std::string input);
 
 /// The outputs `formats` (BakeFormat bits) asks for, in report order. A format this build
 /// cannot write is left out, with a note for the user in `notes`.

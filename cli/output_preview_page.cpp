@@ -1,11 +1,14 @@
 // The preview page output: preview.html, the page template that preview/ builds filled
 // with the bake's shot.gltf, its buffer and the offset plot (exchange/preview_page.h),
-// which the glTF and plot outputs before it wrote; it looks through the first baked
-// camera, else the scene's first camera.
+// which the glTF and plot outputs before it wrote, and the baked items' settings block;
+// it looks through the first baked camera, else the scene's first camera.
 #include "cli/bake_output.h"
 #include "cli/preview_plot.h"
+#include "cli/preview_settings.h"
 #include "exchange/preview_page.h"
 #include "pictures/offset_plot.h"
+
+#include <filesystem>
 
 namespace tavencam::cli {
 
@@ -23,8 +26,10 @@ const host::Item *view_camera(const BakeContext &c) {
 
 class PreviewPageOutput final : public BakeOutput {
 public:
-    explicit PreviewPageOutput(std::string page_template)
-        : page_template_(std::move(page_template)) {}
+    PreviewPageOutput(std::string page_template, std::string input)
+        : page_template_(std::move(page_template)) {
+        shot_.input = std::move(input);
+    }
     bool open(BakeContext &c, std::string &error) override {
         const host::Item *camera = view_camera(c);
         if (camera == nullptr) {
@@ -54,6 +59,21 @@ public:
                                             shot_.fps);
             filled.plot = preview_plot(plot, shot_.first_frame, shot_.last_frame, std::move(png));
         }
+        // The settings and inputs of every baked item, which the page's engine tunes; read
+        // after the frames, when the module has made its channels.
+        nlohmann::json block;
+        if (!preview_settings_block(c.host, c.items, shot_.first_frame, shot_.last_frame, block,
+                                    error))
+            return false;
+        filled.settings_block = block.dump();
+        // The page's command line names the input from the page's own folder, where it
+        // is run.
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path input = fs::absolute(fs::path(shot_.input), ec).lexically_normal();
+        const fs::path folder = fs::absolute(fs::path(c.out_dir), ec).lexically_normal();
+        const fs::path relative = input.lexically_relative(folder);
+        filled.input = relative.empty() ? input.generic_string() : relative.generic_string();
         std::string page;
         const std::string page_path = c.path_of("preview.html");
         if (!exchange::fill_preview_page(page_template_, filled, page, error)) {
@@ -69,13 +89,14 @@ public:
 
 private:
     std::string page_template_;
-    exchange::PreviewShot shot_; ///< everything but the glTF, its buffers and the plot's picture
+    /// Everything but the glTF, its buffers, the plot's picture and the settings block.
+    exchange::PreviewShot shot_;
 };
 
 } // namespace
 
-std::unique_ptr<BakeOutput> preview_page_output(std::string page_template) {
-    return std::make_unique<PreviewPageOutput>(std::move(page_template));
+std::unique_ptr<BakeOutput> preview_page_output(std::string page_template, std::string input) {
+    return std::make_unique<PreviewPageOutput>(std::move(page_template), std::move(input));
 }
 
 } // namespace tavencam::cli

@@ -52,7 +52,7 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
     BakeCommandLine bake = a.bake;
     bake.formats = "csv,chan,gltf,scene,plot";
     BakeOutputList page;
-    page.push_back(preview_page_output(std::move(page_template)));
+    page.push_back(preview_page_output(std::move(page_template), bake.input));
     return run_bake_command(kCommand, command, bake, std::move(page));
 }
 
