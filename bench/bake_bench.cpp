@@ -58,8 +58,12 @@ long peak_resident_kib() {
 }
 
 void bake_16_items_10000_frames(benchmark::State &state) {
+    // TAVENCAM_BAKE_KEEP=DIR bakes into DIR and leaves the files there, to compare builds.
+    const char *keep = std::getenv("TAVENCAM_BAKE_KEEP");
     const fs::path dir =
-        fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
+        keep != nullptr && *keep != '\0'
+            ? fs::path(keep)
+            : fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
     std::string error;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,7 +91,7 @@ void bake_16_items_10000_frames(benchmark::State &state) {
         host.reset();
         state.ResumeTiming();
     }
-    fs::remove_all(dir);
+    if (keep == nullptr || *keep == '\0') fs::remove_all(dir);
     state.counters["frames"] = kLastFrame + 1;
     state.counters["items"] = kItems;
     state.counters["peak_rss_MiB"] = static_cast<double>(peak_resident_kib()) / 1024.0;
