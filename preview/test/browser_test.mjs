@@ -264,10 +264,11 @@ function bake(scene, args) {
   return join(out, 'motion.csv');
 }
 
-// The page's motion of its one tuned item, in the table's units.
-async function pageMotion(browser) {
-  const motion = await browser.evaluate('JSON.stringify(window.tavencamPreview.motion())');
-  const [rows] = Object.values(JSON.parse(motion));
+// The page's motion of a tuned item (the first when not named), in the table's units.
+async function pageMotion(browser, item) {
+  const motion = JSON.parse(await browser.evaluate('JSON.stringify(window.tavencamPreview.motion())'));
+  const rows = item === undefined ? Object.values(motion)[0] : motion[item];
+  if (!rows) return new Map();
   const deg = 180 / Math.PI;
   return new Map(rows.map(([frame, x, y, z, h, p, b]) => [frame, [x, y, z, h * deg, p * deg, b * deg]]));
 }
@@ -394,7 +395,18 @@ function keyShakeAmount(scene) {
   // The first channel is Shake Amount: three keys instead of its base value.
   channels.data.splice(0, 1, 'TCVP 1 1 0 0 3', '0 0.2', '4 3', '9 1');
 }
+// A second modified camera beside the first, with a seed of its own.
+function addSecondCamera(scene) {
+  const camera = scene.items.find((i) => i.name === 'Camera');
+  const second = JSON.parse(JSON.stringify(camera));
+  second.name = 'Second camera';
+  second.position.x = second.position.x.map(([t, v]) => [t, v + 2]);
+  const main = second.modifiers[0].blocks.find((b) => b.tag === 'TC3M');
+  main.data[0][2] = 7; // the seed
+  scene.items.push(second);
+}
 const SHOTS = [
+  { name: 'two modified cameras', edit: addSecondCamera, items: { Camera: 'motion_Camera.csv', 'Second camera': 'motion_Second_camera.csv' } },
   { name: 'a setting keyed in the scene', edit: keyShakeAmount, keyed: 'Shake Amount' },
   { name: 'frames 120 to 300 of the demo', args: ['--frames', '120-300'] },
   { name: 'a look-at target', args: ['--set', 'Target=Crate'] },
@@ -412,8 +424,16 @@ async function checkShots(browser, demo) {
     const label = `${shot.name}`;
     const state = await open(browser, join(dir, 'out', 'preview.html'), 200);
     if (!check(state === 'ready', `${label}: the page did not start`)) continue;
-    const own = motionTable(join(dir, 'out', 'motion.csv'));
-    compareMotion(`${label}: the page's engine at the shot's own settings`, await pageMotion(browser), own);
+    const tables = shot.items ?? { [undefined]: 'motion.csv' };
+    for (const [item, csv] of Object.entries(tables)) {
+      compareMotion(`${label}: the page's engine at the shot's own settings (${item})`,
+                    await pageMotion(browser, shot.items ? item : undefined), motionTable(join(dir, 'out', csv)));
+    }
+    const own = motionTable(join(dir, 'out', Object.values(tables)[0]));
+    if (shot.items) {
+      const names = await browser.evaluate("[...document.getElementById('camera').options].map((o) => o.textContent)");
+      check(Object.keys(shot.items).every((n) => names.includes(n)), `${label}: the camera switch lists ${JSON.stringify(names)}`);
+    }
     if (shot.keyed) {
       const disabled = await browser.evaluate(`document.querySelector('[data-name=${JSON.stringify(shot.keyed)}] input[type=number]').disabled`);
       check(disabled, `${label}: the control of the keyed "${shot.keyed}" can be moved`);
@@ -424,8 +444,11 @@ async function checkShots(browser, demo) {
     // A change on top: the bake of the same input with the same settings.
     const tuning = { preset: 'Documentary', sets: ['Sway Amount=1.5'] };
     await goTo(browser, hashOf(tuning, 200));
-    compareMotion(`${label}, tuned`, await pageMotion(browser),
-                  motionTable(bake(join(dir, 'scene.json'), [...(shot.args ?? []), ...bakeArgs(tuning)])));
+    const baked = bake(join(dir, 'scene.json'), [...(shot.args ?? []), ...bakeArgs(tuning)]);
+    for (const [item, csv] of Object.entries(tables)) {
+      compareMotion(`${label}, tuned (${item})`, await pageMotion(browser, shot.items ? item : undefined),
+                    motionTable(join(dirname(baked), csv)));
+    }
   }
 }
 
