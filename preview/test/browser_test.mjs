@@ -379,6 +379,17 @@ async function checkTuning(browser, scene, demoCsv, pageFolder) {
   compareMotion('demo tuned, then baked with the page\'s preset file', await pageMotion(browser),
                 motionTable(bake(scene, ['--preset-file', preset])));
 
+  // The two buttons do their work without a console error, and say so.
+  const noteAfter = async (id) => {
+    await browser.evaluate(`(() => { document.getElementById('settings-note').hidden = true; document.getElementById('${id}').click(); })()`);
+    await browser.waitFor("!document.getElementById('settings-note').hidden");
+    return browser.evaluate("document.getElementById('settings-note').textContent");
+  };
+  const copied = await noteAfter('copy-command');
+  check(/Copied the command|Select the command/.test(copied), `"Copy command" says "${copied}"`);
+  const saved = await noteAfter('save-preset');
+  check(/Saved the preset file/.test(saved), `"Save preset" says "${saved}"`);
+
   // Bad settings in the address are reported, and the rest applied.
   const note = await goTo(browser, '#frame=0&set=Shake%20Amont%3D2&set=Seed%3D12');
   check(/no control "Shake Amont"/.test(note), `a misspelt control in the address is reported as "${note}"`);
