@@ -2,6 +2,7 @@
 #include "cli/bake.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
+#include "host/staged_cleanup.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
@@ -116,6 +117,15 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         fps = v;
     }
     outputs.progress = !a.quiet && stderr_is_terminal();
+    // A stopping signal removes this run's staged files; those of runs that were killed
+    // outright are removed now, and said so.
+    host::remove_staged_files_on_signals();
+    const std::vector<std::string> abandoned = host::remove_abandoned_staged_files(a.out_dir);
+    if (!abandoned.empty())
+        std::cerr << "tavencam " << name << ": removed " << abandoned.size() << " staged file"
+                  << (abandoned.size() == 1 ? "" : "s") << " of a stopped run from "
+                  << printable(a.out_dir) << " (" << printable(host::cut_for_message(abandoned[0]))
+                  << (abandoned.size() > 1 ? ", ..." : "") << ")\n";
 
     host::Host host;
     if (!host.load_module(module_path(a.module), error)) return command_failed(name, error);
