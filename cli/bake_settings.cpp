@@ -2,11 +2,14 @@
 // user would apply them, and the choice of the items they go on.
 #include "cli/bake.h"
 #include "cli/commands.h"
+#include "engine/setting_limits.h"
+#include "host/value_rules.h"
 #include "host/xpanel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -218,10 +221,22 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
             return false;
         }
         std::string find_error;
-        if (toolkit.find_control(*panel, control, find_error) == nullptr) {
+        const host::PanelControl *found = toolkit.find_control(*panel, control, find_error);
+        if (found == nullptr) {
             error = "--set " + assignment + ": " + find_error +
                     nearest_text(control, control_names(*panel));
             return false;
+        }
+        // A setting's value keeps its setting's limits, as from a scene or a preset file.
+        if (const SettingRow *row = setting_of_control(found->id)) {
+            char *end = nullptr;
+            const double number = std::strtod(value.c_str(), &end);
+            if (!value.empty() && *end == '\0' && !setting_value_allowed(*row, number)) {
+                char problem[300];
+                describe_refused_setting(*row, number, value.c_str(), problem, sizeof problem);
+                error = "--set " + host::cut_for_message(assignment, 80) + ": " + problem + where;
+                return false;
+            }
         }
         const host::PanelOutcome done = toolkit.set_value(*panel, control, value);
         if (!done.ok) {

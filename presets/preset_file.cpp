@@ -1,6 +1,8 @@
 // User preset file format: the key table, the line writer and the line reader.
 #include "presets/preset_file.h"
 
+#include "engine/setting_limits.h"
+
 #include "presets/conversions.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // Which setting goes into which block, and where, is the settings table's scene slot.
 #include "presets/scene_blocks.h"
 
+#include "engine/setting_limits.h"
+
 #include "plugin/channels.h"
 #include "plugin/globals.h"
 #include "plugin/target.h"
