@@ -2,7 +2,7 @@
 #include "cli/bake.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
-#include "host/staged_cleanup.h"
+#include "files/staged_cleanup.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
@@ -119,8 +119,8 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     outputs.progress = !a.quiet && stderr_is_terminal();
     // A stopping signal removes this run's staged files; those of runs that were killed
     // outright are removed now, and said so.
-    host::remove_staged_files_on_signals();
-    const std::vector<std::string> abandoned = host::remove_abandoned_staged_files(a.out_dir);
+    files::remove_staged_files_on_signals();
+    const std::vector<std::string> abandoned = files::remove_abandoned_staged_files(a.out_dir);
     if (!abandoned.empty())
         std::cerr << "tavencam " << name << ": removed " << abandoned.size() << " staged file"
                   << (abandoned.size() == 1 ? "" : "s") << " of a stopped run from "

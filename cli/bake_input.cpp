@@ -1,10 +1,11 @@
 // The input of a bake: our scene file, or a camera move imported from a .chan or glTF file
 // as a camera item keyed once per sample, carrying the motion modifier at its defaults.
 #include "cli/bake.h"
-#include "host/scene_file.h"
+#include "cli/module_names.h"
+#include "exchange/scene_file.h"
 
-#include "host/chan_file.h"
-#include "host/gltf_file.h"
+#include "exchange/chan_file.h"
+#include "exchange/gltf_reader.h"
 #include "host/value_rules.h"
 
 #include <algorithm>
@@ -29,10 +30,10 @@ std::string lower_extension(const std::string &path) {
 // Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
 // key's, so that the keys interpolate the short way round and the module does not see a
 // spin where the file only wrapped an angle.
-void key_pose(host::Item &item, double time, const host::Pose &pose, double previous[3],
+void key_pose(host::Item &item, double time, const exchange::Pose &pose, double previous[3],
               bool first) {
     double hpb[3] = {pose.hpb[0], pose.hpb[1], pose.hpb[2]};
-    if (!first) host::nearest_equivalent_hpb(hpb, previous);
+    if (!first) exchange::nearest_equivalent_hpb(hpb, previous);
     item.key_position(time, pose.position[0], pose.position[1], pose.position[2]);
     item.key_rotation(time, hpb[0], hpb[1], hpb[2]);
     for (int a = 0; a < 3; ++a) previous[a] = hpb[a];
@@ -59,22 +60,22 @@ bool imported_range(host::Host &host, const std::string &path, double first_time
 }
 
 bool attach(host::Host &host, host::Item &camera, std::string &error) {
-    if (host.attach_motion(camera, error) != nullptr) return true;
+    if (host.attach_motion(camera, error, kMotionServerName) != nullptr) return true;
     error = "cannot put the motion modifier on \"" + camera.name + "\": " + error;
     return false;
 }
 
 bool load_chan(host::Host &host, const std::string &path, std::optional<double> fps,
                std::string &error) {
-    std::vector<host::ChanSample> samples;
-    if (!host::read_chan_file(path, samples, error)) return false;
+    std::vector<exchange::ChanSample> samples;
+    if (!exchange::read_chan_file(path, samples, error)) return false;
     if (samples.empty()) {
         error = path + ": holds no sample";
         return false;
     }
     const double rate = fps.value_or(30.0);
     double first = samples.front().frame, last = first;
-    for (const host::ChanSample &s : samples) {
+    for (const exchange::ChanSample &s : samples) {
         first = std::min(first, s.frame);
         last = std::max(last, s.frame);
     }
@@ -89,8 +90,8 @@ bool load_chan(host::Host &host, const std::string &path, std::optional<double> 
 
 bool load_gltf(host::Host &host, const std::string &path, std::optional<double> fps,
                const std::string &item, std::string &error) {
-    host::GltfImport in;
-    if (!host::read_gltf_file(path, item, in, error)) return false;
+    exchange::GltfImport in;
+    if (!exchange::read_gltf_file(path, item, in, error)) return false;
     if (in.times.empty() || in.times.size() != in.world.size()) {
         error = path + ": the animation holds no sample";
         return false;
@@ -140,7 +141,7 @@ bool load_bake_input(host::Host &host, const std::string &path, std::optional<do
                     " is a scene file, which holds its own frame rate";
             return false;
         }
-        return host::load_scene_file(host, path, error);
+        return exchange::load_scene_file(host, path, error);
     }
     if (ext == ".chan") {
         return load_chan(host, path, fps, error);

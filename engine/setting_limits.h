@@ -67,7 +67,12 @@ inline void shortest(double value, char *out, std::size_t size) {
         std::snprintf(out, size, value > 0 ? "inf" : "-inf");
         return;
     }
-    const auto end = std::to_chars(out, out + size - 1, value);
+    auto end = std::to_chars(out, out + size - 1, value);
+    // Whole numbers up to 1e15 and fractions down to 1e-4 read better without an exponent.
+    const double magnitude = std::fabs(value);
+    if (std::memchr(out, 'e', static_cast<std::size_t>(end.ptr - out)) != nullptr &&
+        magnitude >= 1e-4 && magnitude < 1e15)
+        end = std::to_chars(out, out + size - 1, value, std::chars_format::fixed);
     *end.ptr = '\0';
 }
 
@@ -127,9 +132,12 @@ inline const char *describe_refused_setting(const SettingRow &row, double value,
     shortest(limits.min, lo, sizeof lo);
     shortest(limits.max, hi, sizeof hi);
     const std::string_view unit = unit_word(row);
-    std::snprintf(out, size, "%s: %.*s%s is beyond %s's range, %s to %s%s%.*s", who, shown, written,
-                  more, limits.measure, lo, hi, unit.empty() ? "" : " ",
-                  static_cast<int>(unit.size()), unit.data());
+    // A rate's unit follows its range ("-1000 to 1000 hertz"); another unit, which may be a
+    // description ("factor on all offsets"), goes in brackets.
+    const bool plain = is_rate(row);
+    std::snprintf(out, size, "%s: %.*s%s is beyond %s's range, %s to %s%s%.*s%s", who, shown,
+                  written, more, limits.measure, lo, hi, unit.empty() ? "" : (plain ? " " : " ("),
+                  static_cast<int>(unit.size()), unit.data(), unit.empty() || plain ? "" : ")");
     return out;
 }
 

@@ -45,12 +45,14 @@ run() {
 }
 
 # --- refused inputs -------------------------------------------------------------------------
-# row | status | message (a fixed string the output holds) | arguments after "bake"
+# row | status | message (a fixed string the output holds) | arguments after "bake" ("@"
+# stands for the fixtures' folder, "~" for a space inside an argument)
 # Every refusal also: no crash (status 1 or 2), no output folder, an earlier bake's folder
 # untouched, and no byte of the secret or the decoy anywhere in the output.
 while IFS='|' read -r row want message args; do
     [ -z "$row" ] && continue
     read -r -a argv <<<"${args//@/$in}"
+    for i in "${!argv[@]}"; do argv[$i]="${argv[$i]//\~/ }"; done # "~" stands for a space
     what="row $row: bake ${argv[*]}"
     rm -rf "$scratch/refused"
     run bake "${argv[@]}" --out "$scratch/refused"
@@ -90,13 +92,14 @@ done <<'EOF_ROWS'
 8|1|preset_1e400.txt:2: Shake Amount (shake_amount): 1e400 is not a finite number|@/base_scene.json --preset-file @/preset_1e400.txt
 8|1|preset_frequency.txt:2: Sway Speed (wobble_freq): 1e308 is beyond a rate's range, -1000 to 1000 hertz|@/base_scene.json --preset-file @/preset_frequency.txt
 8|1|preset_damping.txt:2: Pos Damping (phys_pos_damping): 1e308 is beyond|@/base_scene.json --preset-file @/preset_damping.txt
-8|1|"Shake Speed" takes a finite number, not "nan"|@/base_scene.json --set Shake_Speed=nan
+8|1|--set Shake Speed=nan: Shake Speed (shake_freq): nan is not a finite number|@/base_scene.json --set Shake~Speed=nan
+8|1|--set Mix=1e308: Mix (master_mix): 1e308 is beyond a setting's range, -1000000 to 1000000 (factor on all offsets)|@/base_scene.json --set Mix=1e308
 9|1|"huge_translate" at frame 1: a position of 1e+308|@/huge_translate.chan
 10|1|zero.chan: is not a regular file (it is a device)|@/zero.chan
 10|1|urandom.gltf: is not a regular file (it is a device)|@/urandom.gltf
 13|1|block TC3V: phys_pos_curve holds 10000 points; a curve holds 0 to 32|@/curve_count.json
 13|1|block TC3V: phys_rot_curve holds 33 points; a curve holds 0 to 32|@/rotation_curve_count.json
-16|1|byteOffset -12|@/negative_offset.gltf
+16|1|bufferViews[0].byteOffset: -12 is not a whole number of at least 0|@/negative_offset.gltf
 EOF_ROWS
 
 # --- sound but odd inputs: baked, nothing read from outside -----------------------------------
