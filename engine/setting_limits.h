@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,16 @@ struct SettingLimits {
     double max;          ///< highest value
     const char *measure; ///< what the setting measures, for messages ("a rate", ...)
 };
+/// snprintf into `out` that cuts what does not fit, as messages are meant to be cut (a
+/// plain snprintf draws the compiler's truncation warning).
+inline void print_cut(char *out, std::size_t size, const char *format, ...) {
+    if (out == nullptr || size == 0) return;
+    std::va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(out, size, format, args) < 0) out[0] = '\0';
+    va_end(args);
+}
+
 namespace setting_limits_detail {
 
 inline bool unit_has(const SettingRow &row, const char *text) {
@@ -60,11 +71,11 @@ inline std::string_view unit_word(const SettingRow &row) {
 // A number in its shortest form that reads back the same ("nan", "inf" as words).
 inline void shortest(double value, char *out, std::size_t size) {
     if (std::isnan(value)) {
-        std::snprintf(out, size, "nan");
+        print_cut(out, size, "nan");
         return;
     }
     if (std::isinf(value)) {
-        std::snprintf(out, size, value > 0 ? "inf" : "-inf");
+        print_cut(out, size, value > 0 ? "inf" : "-inf");
         return;
     }
     auto end = std::to_chars(out, out + size - 1, value);
@@ -120,11 +131,11 @@ inline const char *describe_refused_setting(const SettingRow &row, double value,
     // "Label (name)", or the name alone for a setting without a control.
     char who[160];
     if (row.control.label != nullptr)
-        std::snprintf(who, sizeof who, "%s (%s)", row.control.label, row.name);
+        print_cut(who, sizeof who, "%s (%s)", row.control.label, row.name);
     else
-        std::snprintf(who, sizeof who, "%s", row.name);
+        print_cut(who, sizeof who, "%s", row.name);
     if (!std::isfinite(value)) {
-        std::snprintf(out, size, "%s: %.*s%s is not a finite number", who, shown, written, more);
+        print_cut(out, size, "%s: %.*s%s is not a finite number", who, shown, written, more);
         return out;
     }
     const SettingLimits limits = setting_limits(row);
@@ -135,9 +146,9 @@ inline const char *describe_refused_setting(const SettingRow &row, double value,
     // A rate's unit follows its range ("-1000 to 1000 hertz"); another unit, which may be a
     // description ("factor on all offsets"), goes in brackets.
     const bool plain = is_rate(row);
-    std::snprintf(out, size, "%s: %.*s%s is beyond %s's range, %s to %s%s%.*s%s", who, shown,
-                  written, more, limits.measure, lo, hi, unit.empty() ? "" : (plain ? " " : " ("),
-                  static_cast<int>(unit.size()), unit.data(), unit.empty() || plain ? "" : ")");
+    print_cut(out, size, "%s: %.*s%s is beyond %s's range, %s to %s%s%.*s%s", who, shown, written,
+              more, limits.measure, lo, hi, unit.empty() ? "" : (plain ? " " : " ("),
+              static_cast<int>(unit.size()), unit.data(), unit.empty() || plain ? "" : ")");
     return out;
 }
 
