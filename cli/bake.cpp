@@ -221,12 +221,12 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     }
     for (const std::string &note : result.notes)
         std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << line << "\n";
+    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
     if (!a.report.empty()) {
         report.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!write_bake_report(a.report, report, error)) return command_failed(name, error);
-        std::cout << "Wrote " << a.report << ": the report of this " << name << "\n";
+        std::cout << "Wrote " << printable(a.report) << ": the report of this " << name << "\n";
     }
     return kExitOk;
 }

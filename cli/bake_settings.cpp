@@ -318,6 +318,8 @@ bool apply_bake_settings(host::Host &host, const std::vector<host::Item *> &item
     // our own rather than the working directory.
     ScratchContent &scratch = ScratchContent::get();
     if (!scratch.path().empty()) host.set_content_directory(scratch.path());
+    // What the module says while the panel is driven, the bake reports in its own words.
+    host.messages().set_quiet(true);
     PresetCopy copy;
     std::string user_preset;
     if (!settings.preset_file.empty() && !copy.make(settings.preset_file, user_preset, error))

@@ -92,8 +92,8 @@ done <<'EOF_ROWS'
 8|1|preset_1e400.txt:2: Shake Amount (shake_amount): 1e400 is not a finite number|@/base_scene.json --preset-file @/preset_1e400.txt
 8|1|preset_frequency.txt:2: Sway Speed (wobble_freq): 1e308 is beyond a rate's range, -1000 to 1000 hertz|@/base_scene.json --preset-file @/preset_frequency.txt
 8|1|preset_damping.txt:2: Pos Damping (phys_pos_damping): 1e308 is beyond|@/base_scene.json --preset-file @/preset_damping.txt
-8|1|--set Shake Speed=nan: Shake Speed (shake_freq): nan is not a finite number|@/base_scene.json --set Shake~Speed=nan
-8|1|--set Mix=1e308: Mix (master_mix): 1e308 is beyond a setting's range, -1000000 to 1000000 (factor on all offsets)|@/base_scene.json --set Mix=1e308
+8|2|--set Shake Speed=nan: "Shake Speed" takes a number from 0 to 30 (hertz), not "nan"|@/base_scene.json --set Shake~Speed=nan
+8|2|--set Mix=1e308: "Mix" takes a number from 0 to 2 (factor on all offsets); 1e+308 is outside|@/base_scene.json --set Mix=1e308
 9|1|"huge_translate" at frame 1: a position of 1e+308|@/huge_translate.chan
 10|1|zero.chan: is not a regular file (it is a device)|@/zero.chan
 10|1|urandom.gltf: is not a regular file (it is a device)|@/urandom.gltf
