@@ -8,8 +8,10 @@
 #include "exchange/preview_page.h"
 #include "host/xpanel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace tavencam::cli {
 

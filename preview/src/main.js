@@ -166,6 +166,8 @@ function shotCameras(gltf) {
 
 const DEG = 180 / Math.PI;
 const MIN_WINDOW = 10; // fewest frames the timeline zooms in to
+const MAX_PATH_POINTS = 2000; // points of the keyed path drawn in the hand-held view
+const PATH_HEIGHT = 0.02; // the keyed path's height over the ground, scene units
 
 class Preview {
   constructor(gltf, meta, table, tuning) {
@@ -415,9 +417,38 @@ class Preview {
     }
     const aspect = entry.aspect ?? 16 / 9;
     for (const view of this.views) view.canvas.style.aspectRatio = String(aspect);
+    this.makeKeyedPath();
     $('lens').textContent = `${this.camera.fov.toFixed(1)}\u00b0 vertical` +
       (entry.aspect ? ` \u00b7 ${entry.aspect.toFixed(3)}:1` : '');
     if (this.frame !== undefined && this.views[0].renderer) this.show(this.frame);
+  }
+
+  // The keyed path of the camera looked through, drawn in the hand-held view on the
+  // ground under it: its keyed world position over the shot (at most MAX_PATH_POINTS
+  // frames of it, evenly spread), dropped to the ground, where it reads from the camera.
+  makeKeyedPath() {
+    if (this.path) {
+      this.world.remove(this.path);
+      this.path.geometry.dispose();
+      this.path = null;
+    }
+    if (!this.keyed.targets.size) return;
+    const frames = this.last - this.first + 1;
+    const step = Math.max(1, Math.ceil(frames / MAX_PATH_POINTS));
+    const points = [];
+    const at = new THREE.Vector3();
+    for (let f = this.first; f <= this.last; f += step) {
+      this.handheld.pose(f);
+      this.keyed.pose(f);
+      this.camera.updateWorldMatrix(true, false);
+      this.camera.getWorldPosition(at);
+      points.push(at.x, PATH_HEIGHT, at.z);
+    }
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.Float32BufferAttribute(points, 3));
+    this.path = new THREE.Line(geometry, new THREE.LineBasicMaterial({ color: 0xf0b43c, toneMapped: false }));
+    this.path.frustumCulled = false;
+    this.world.add(this.path);
   }
 
   // --- showing a frame --------------------------------------------------------------------
@@ -440,6 +471,7 @@ class Preview {
       this.camera.getWorldPosition(position);
       this.camera.getWorldDirection(forward);
       probe[view.name] = { position: position.toArray(), forward: forward.toArray() };
+      if (this.path) this.path.visible = view.name === 'handheld' && $('keyed-path').checked;
       this.render(view);
     }
     this.updateTimeline();
@@ -504,6 +536,7 @@ class Preview {
       this.show(Number(scrub.value));
     });
     $('play').addEventListener('click', () => this.toggle());
+    $('keyed-path').addEventListener('change', () => this.show(this.frame));
     $('step-back').addEventListener('click', () => this.step(-1));
     $('step-forward').addEventListener('click', () => this.step(1));
     $('zoom-in').addEventListener('click', () => this.zoom(0.5));

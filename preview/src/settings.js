@@ -77,7 +77,7 @@ export class SettingsTable {
   // The value a control takes from text, as `--set` reads it and the panel clamps it:
   // { value } or { error }. A switch takes on/off or a whole number (any other than 0 is
   // on), a popup an entry's name or index, a number field a number, clamped to the
-  // control's range; a whole-number field drops the fraction.
+  // control's range and rounded to six decimals; a whole-number field drops the fraction.
   parse(control, text) {
     const row = control.row;
     const t = String(text).trim();
@@ -96,7 +96,11 @@ export class SettingsTable {
       return { value: index };
     }
     if (t === '' || !Number.isFinite(Number(t))) return { error: `"${control.label}" takes a number, not "${t}"` };
-    return { value: this.clamp(row, Number(t)) };
+    let v = this.clamp(row, Number(t));
+    // A number keeps the six decimals the module's preset files keep, so that the preset
+    // the page saves gives the page's motion.
+    if (row.kind === 'real') v = Number(printfFixed(v, 6));
+    return { value: v };
   }
 
   // A value held within the row's range hint (whole numbers for an integer row).

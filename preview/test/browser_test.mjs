@@ -368,7 +368,11 @@ async function checkTuning(browser, scene, demoCsv, pageFolder) {
   compareMotion('demo tuned by its controls (Shake Amount typed beyond its range, Sway Amount dragged)', await pageMotion(browser), typed);
 
   // The preset file the page saves, loaded by the bake, gives the page's motion.
-  await goTo(browser, hashOf({ preset: 'Walk', sets: ['Shake Amount=2.25', 'Pos Curve=on', 'Max Angle=3'] }));
+  // Max Angle has more decimals than the file keeps, and lies halfway between two of
+  // its values: the page keeps it as the file will, rounded to the even one.
+  await goTo(browser, hashOf({ preset: 'Walk', sets: ['Shake Amount=2.25', 'Pos Curve=on', 'Max Angle=0.0390625'] }));
+  const command = await browser.evaluate('window.tavencamPreview.command()');
+  check(command.endsWith("'Max Angle=0.039062'"), `the page holds Max Angle at 0.0390625 rounded as the preset file keeps it: ${command}`);
   const preset = join(scratch, 'page-preset.txt');
   writeFileSync(preset, await browser.evaluate('window.tavencamPreview.presetText()'));
   compareMotion('demo tuned, then baked with the page\'s preset file', await pageMotion(browser),
