@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "pictures/offset_plot.h"
 #include "cli/preview_plot.h"
+#include "cli/preview_settings.h"
 #include "exchange/preview_page.h"
 
 #include <CLI/CLI.hpp>
@@ -60,7 +61,10 @@ const host::Item *view_camera(host::Host &host, const std::vector<host::Item *> 
 // Fills the page from the bake's staged shot and plot and stages it as preview.html.
 struct PageFiller {
     std::string page_template;
-    exchange::PreviewShot shot; // everything but the glTF, its buffers and the plot's picture
+    // Everything but the glTF, its buffers, the plot's picture and the settings block.
+    exchange::PreviewShot shot;
+    host::Host *host = nullptr;      // the bake's host, after its frames
+    std::vector<host::Item *> items; // the baked items
 
     bool operator()(files::StagedFiles &files, const std::string &out_dir,
                     std::vector<std::string> &lines, std::string &error) {
@@ -80,6 +84,19 @@ struct PageFiller {
                                             shot.fps);
             filled.plot = preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
         }
+        // The settings and inputs of every baked item, which the page's engine tunes; read
+        // after the frames, when the module has made its channels.
+        nlohmann::json block;
+        if (!preview_settings_block(*host, items, shot.first_frame, shot.last_frame, block, error))
+            return false;
+        filled.settings_block = block.dump();
+        // The page's command line names the input from the page's own folder, where it
+        // is run.
+        std::error_code ec;
+        const fs::path input = fs::absolute(fs::path(shot.input), ec).lexically_normal();
+        const fs::path folder = fs::absolute(fs::path(out_dir), ec).lexically_normal();
+        const fs::path relative = input.lexically_relative(folder);
+        filled.input = relative.empty() ? input.generic_string() : relative.generic_string();
         std::string page;
         const std::string page_path = path_of("preview.html");
         if (!exchange::fill_preview_page(page_template, filled, page, error)) {
@@ -101,8 +118,9 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
     bake.formats = "csv,chan,gltf,scene,plot";
     return run_bake_command(
         kCommand, command, bake,
-        [&page_template](host::Host &host, const std::vector<host::Item *> &items,
-                         const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &e) {
+        [&page_template,
+         input = bake.input](host::Host &host, const std::vector<host::Item *> &items,
+                             const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &e) {
             const host::Item *camera = view_camera(host, items);
             if (camera == nullptr) {
                 e = "the scene has no camera to look through";
@@ -116,6 +134,9 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
             filler->shot.last_frame = outputs.frames ? outputs.frames->last : info.frameEnd;
             filler->shot.camera = camera->name;
             for (const host::Item *item : items) filler->shot.items.push_back(item->name);
+            filler->shot.input = input;
+            filler->host = &host;
+            filler->items = items;
             extra = [filler](files::StagedFiles &files, const std::string &out_dir,
                              std::vector<std::string> &lines, std::string &error2) {
                 return (*filler)(files, out_dir, lines, error2);
