@@ -132,10 +132,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
 
     // A message that starts with an option is about the value given for it: the command
     // line was wrong (2). Anything else is the input or the output failing (1).
-    auto refuse = [name](const std::string &message) {
-        return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
-                                           : command_failed(name, message);
-    };
+    auto refuse = [name](const std::string &message) { return command_refused(name, message); };
 
     // A user preset file is read by the module as it stands: the lines it would not read
     // as written are reported before anything else happens, and refuse the bake with
