@@ -273,6 +273,7 @@ async function pageMotion(browser, item) {
   return new Map(rows.map(([frame, x, y, z, h, p, b]) => [frame, [x, y, z, h * deg, p * deg, b * deg]]));
 }
 
+const comparisons = { count: 0, worst: 0 };
 function compareMotion(label, got, want) {
   let worst = 0;
   let where = null;
@@ -286,6 +287,8 @@ function compareMotion(label, got, want) {
   }
   check(got.size === want.size, `${label}: the page has ${got.size} frames, the bake ${want.size}`);
   check(worst <= EXACT, `${label}: the page's motion is ${worst} from the bake's at ${JSON.stringify(where)}`);
+  comparisons.count += 1;
+  comparisons.worst = Math.max(comparisons.worst, worst);
   return worst;
 }
 
@@ -397,9 +400,11 @@ async function checkTuning(browser, scene, demoCsv, pageFolder) {
                 motionTable(bake(scene, ['--set', 'Seed=12'])));
 }
 
-// Shots whose engine inputs differ from the demo's: a setting keyed in the scene (the
-// page keeps its keys, and its control is disabled), a chunk of frames after time 0 (the
-// page replays the frames from 0 as the module does) and a look-at target.
+// Shots whose engine inputs differ from the demo's: two modified cameras, a setting keyed
+// in the scene (the page keeps its keys, and its control is disabled), chunks of frames
+// after the scene's origin (the page replays the frames from the origin as the module
+// does: frame 0, or the scene's first frame when that lies before 0 or far after it) and
+// a look-at target.
 function keyShakeAmount(scene) {
   const camera = scene.items.find((i) => i.name === 'Camera');
   const channels = camera.modifiers[0].blocks.find((b) => b.tag === 'TC3E');
@@ -420,6 +425,9 @@ const SHOTS = [
   { name: 'two modified cameras', edit: addSecondCamera, items: { Camera: 'motion_Camera.csv', 'Second camera': 'motion_Second_camera.csv' } },
   { name: 'a setting keyed in the scene', edit: keyShakeAmount, keyed: 'Shake Amount' },
   { name: 'frames 120 to 300 of the demo', args: ['--frames', '120-300'] },
+  { name: 'a chunk of a scene numbered from before 0', edit: (scene) => { scene.frame_range = [-40, 300]; }, args: ['--frames', '10-200'] },
+  { name: 'a chunk of a scene numbered from far after 0', edit: (scene) => { scene.frame_range = [1200000, 1200150]; },
+    args: ['--frames', '1200060-1200150'] },
   { name: 'a look-at target', args: ['--set', 'Target=Crate'] },
 ];
 
@@ -587,6 +595,10 @@ try {
     }
   }
   await checkDamaged(browser, page, 'shot', damages);
+  if (comparisons.count) {
+    console.log(`the page's motion against ${comparisons.count} motion tables: at most ${comparisons.worst} apart ` +
+                '(scene units and degrees)');
+  }
   for (const problem of browser.problems) check(false, `console: ${problem}`);
 } finally {
   await browser.close();
