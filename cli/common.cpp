@@ -1,5 +1,6 @@
 // What the subcommands share: their messages and the module they load.
 #include "cli/commands.h"
+#include "host/host.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +49,11 @@ int command_failed(const char *name, const std::string &message) {
     return kExitFailure;
 }
 
+int command_refused(const char *name, const std::string &message) {
+    return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
+                                       : command_failed(name, message);
+}
+
 int command_usage_error(const char *name, const std::string &message) {
     std::cerr << "tavencam " << name << ": " << printable(message) << "\nRun 'tavencam " << name
               << " --help' for its options.\n";
@@ -68,6 +74,18 @@ std::string module_path(const std::string &given) {
     const char *env = std::getenv("TAVENCAM_MODULE");
     if (env != nullptr && *env != '\0') return env;
     return installed_module_path();
+}
+
+int run_with_module(const char *name, host::Host &host, const std::string &module,
+                    const std::function<int()> &body) {
+    std::string error;
+    if (!host.load_module(module_path(module), error)) return command_failed(name, error);
+    const int status = body();
+    host.unload_module();
+    for (const host::Diagnostic &d : host.diagnostics().all())
+        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
+                  << "\n";
+    return status;
 }
 
 } // namespace tavencam::cli
