@@ -92,7 +92,7 @@ int run_info(const CLI::App &command, const InfoArguments &a) {
     host::Host host;
     return run_with_module(kCommand, host, a.module, [&] {
         if (!load_bake_input(host, a.input, fps, a.item, error))
-            return command_failed(kCommand, error);
+            return command_refused(kCommand, error);
         const LWSceneInfo &scene = host.scene_info();
         const long long frames = static_cast<long long>(scene.frameEnd) - scene.frameStart + 1;
         const auto &items = host.scene().items();

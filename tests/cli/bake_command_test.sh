@@ -125,7 +125,7 @@ while IFS='|' read -r status message args; do
         fail "bake ${argv[*]}: changed an earlier bake: $(diff -rq "$scratch/earlier" "$scratch/refused")"
 done <<EOF
 1|in.txt: unknown kind of input (".txt")|$scratch/in.txt
-1|no-such.json: cannot be read|$scratch/no-such.json
+1|no-such.json: cannot open (No such file or directory)|$scratch/no-such.json
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not 0|$scratch/short.chan|--fps|0
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not -24|$scratch/short.chan|--fps=-24
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not inf|$scratch/short.chan|--fps|inf
