@@ -114,6 +114,16 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         if (!parse_frame_range(a.frames, range, error)) return command_usage_error(name, error);
         outputs.frames = range;
     }
+    if (command.count("--subframes") > 0) {
+        constexpr int kMostSubframes = 1000;
+        int n = 0;
+        if (!parse_int(a.subframes, n) || n < 0 || n > kMostSubframes)
+            return command_usage_error(name, "--subframes takes a whole number of evaluations "
+                                             "between frames, from 0 to " +
+                                                 std::to_string(kMostSubframes) + ", not \"" +
+                                                 host::cut_for_message(a.subframes, 40) + "\"");
+        outputs.subframes = n;
+    }
     std::optional<double> fps;
     if (a.fps_given) {
         errno = 0;
@@ -247,6 +257,11 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
                     "evaluate only frames A to B (or the one frame N), starting there as a "
                     "render-farm node would")
         ->type_name("A-B|N");
+    command
+        .add_option("--subframes", a.subframes,
+                    "evaluate N more times between the frame before and each frame, as a "
+                    "renderer with motion blur does; the frames written stay the same")
+        ->type_name("N");
     command
         .add_option("--fps", a.fps,
                     "frame rate of an imported move (default: 30 for .chan, the sample "

@@ -141,6 +141,9 @@ done <<EOF
 2|"Seed" is not animatable|$scene|--key|Seed=1@0
 2|--frames takes A-B|$scene|--frames|12.5
 2|--frames 300-400: outside the input's frames 0 to 360|$scene|--frames|300-400
+2|--subframes takes a whole number of evaluations between frames, from 0 to 1000, not "-1"|$scene|--subframes|-1
+2|--subframes takes a whole number|$scene|--subframes|2.5
+2|--subframes takes a whole number|$scene|--subframes|1001
 2|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
 1|no-preset.txt: no such preset file|$scene|--preset-file|$scratch/no-preset.txt
 2|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
