@@ -68,7 +68,8 @@ struct BakeOutputs {
     std::string out_dir;              ///< created when missing
     unsigned formats = kAllFormats;   ///< BakeFormat bits
     std::optional<FrameRange> frames; ///< a chunk of the scene's range; none: all of it
-    bool progress = false;            ///< show the progress line on standard error
+    int subframes = 0; ///< evaluations between the frame before and each frame, as blur takes them
+    bool progress = false; ///< show the progress line on standard error
 };
 
 /// What a finished bake wrote.
@@ -118,6 +119,7 @@ struct BakeCommandLine {
     bool frames_given = false;
     std::string fps;
     bool fps_given = false;
+    std::string subframes; ///< --subframes N, "" when not given
     BakeSettings settings;
     std::string formats = "csv,chan,gltf,scene,plot";
     std::string out_dir = "out/bake";
