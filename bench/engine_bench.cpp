@@ -480,4 +480,77 @@ void engine_callgrind_probe(benchmark::State &state) {
 }
 BENCHMARK(engine_callgrind_probe)->Iterations(1);
 
+/// A jump of the engine alone from frame 0 to frame 4001 with the rate limits on, as
+/// engine_alone_jump_4000/1 makes it: the rewind before it, then the jump.
+__attribute__((noinline)) void plain_jump_batch(PlainCaller &caller, tavencam::MotionState &state) {
+    benchmark::DoNotOptimize(caller.step(state, 4001));
+}
+
+/// The engine alone under callgrind: kProbeCount playback steps, as many passes of the
+/// real-calls floor, a 4000-frame jump with the rate limits on and 4000 passes of the
+/// floor of its replayed frames, each batch between a reset and a dump of the counts
+/// (dumps 1 to 4). Prints the instructions per step and per replayed frame and their
+/// ratios to the floor.
+void engine_alone_callgrind_probe(benchmark::State &state) {
+    PlainWalk walk;
+    PlainCaller caller(walk);
+    tavencam::MotionState ms{};
+    tavencam::init_motion_state(ms);
+    PlainWalk limited_walk;
+    limited_walk.settings.limit_speed = 0.05;
+    limited_walk.settings.limit_ang_rate = 4.0;
+    PlainCaller limited(limited_walk);
+    tavencam::MotionState jump_state{};
+    tavencam::init_motion_state(jump_state);
+    const int frame = plain_playback_batch(caller, ms, 0, 200);
+    limited.step(jump_state, 0);
+    limited.step(jump_state, 4001); // caches warm
+    for (auto _ : state) {
+        limited.step(jump_state, 0); // rewind: a restart at frame 0, nothing replayed
+#ifdef TC_HAVE_CALLGRIND
+        CALLGRIND_ZERO_STATS;
+        plain_playback_batch(caller, ms, frame, kProbeCount);
+        CALLGRIND_DUMP_STATS_AT("plain_playback_batch");
+        benchmark::DoNotOptimize(floor_batch(frame, kProbeCount));
+        CALLGRIND_DUMP_STATS_AT("floor_batch");
+        plain_jump_batch(limited, jump_state);
+        CALLGRIND_DUMP_STATS_AT("plain_jump_batch");
+        benchmark::DoNotOptimize(floor_batch(1, 4000));
+        CALLGRIND_DUMP_STATS_AT("replay_floor_batch");
+#else
+        plain_playback_batch(caller, ms, frame, kProbeCount);
+        benchmark::DoNotOptimize(floor_batch(frame, kProbeCount));
+        plain_jump_batch(limited, jump_state);
+        benchmark::DoNotOptimize(floor_batch(1, 4000));
+#endif
+    }
+    state.counters["per_batch"] = kProbeCount;
+#ifdef TC_HAVE_CALLGRIND
+    if (RUNNING_ON_VALGRIND == 0) return;
+    const long long step = callgrind_dump_count(1), step_floor = callgrind_dump_count(2),
+                    jump = callgrind_dump_count(3), jump_floor = callgrind_dump_count(4);
+    if (step <= 0 || step_floor <= 0 || jump <= 0 || jump_floor <= 0) {
+        std::fprintf(stderr, "engine_alone_callgrind_probe: cannot read the callgrind dumps (run "
+                             "in the directory of callgrind.out.<pid>, or set "
+                             "TAVENCAM_CALLGRIND_OUT to the --callgrind-out-file given)\n");
+        return;
+    }
+    const double step_ir = static_cast<double>(step) / kProbeCount;
+    const double step_floor_ir = static_cast<double>(step_floor) / kProbeCount;
+    const double frame_ir = static_cast<double>(jump) / 4001.0;
+    const double frame_floor_ir = static_cast<double>(jump_floor) / 4000.0;
+    state.counters["step_ir"] = step_ir;
+    state.counters["step_floor_ir"] = step_floor_ir;
+    state.counters["step_ratio"] = step_ir / step_floor_ir;
+    state.counters["replayed_frame_ir"] = frame_ir;
+    state.counters["replay_floor_ir"] = frame_floor_ir;
+    state.counters["replay_ratio"] = frame_ir / frame_floor_ir;
+    std::printf("callgrind, engine alone: instructions per playback step %.0f, floor %.0f "
+                "(ratio %.3f); per replayed frame with limits on %.0f, floor %.0f (ratio %.3f)\n",
+                step_ir, step_floor_ir, step_ir / step_floor_ir, frame_ir, frame_floor_ir,
+                frame_ir / frame_floor_ir);
+#endif
+}
+BENCHMARK(engine_alone_callgrind_probe)->Iterations(1);
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "cli/bake.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
+#include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
 
@@ -106,9 +107,12 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         errno = 0;
         char *end = nullptr;
         const double v = std::strtod(a.fps.c_str(), &end);
-        if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0)
+        if (a.fps.empty() || errno != 0 || *end != '\0')
             return command_usage_error(name,
-                                       "--fps takes a positive frame rate, not \"" + a.fps + "\"");
+                                       "--fps takes a frame rate (frames per second), not \"" +
+                                           host::cut_for_message(a.fps, 40) + "\"");
+        const std::string problem = host::frame_rate_problem(v, a.fps);
+        if (!problem.empty()) return command_usage_error(name, "--fps: " + problem);
         fps = v;
     }
     outputs.progress = !a.quiet && stderr_is_terminal();
@@ -130,7 +134,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
                   << "\n";
     for (const std::string &note : result.notes)
         std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << line << "\n";
+    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
     return kExitOk;
 }
 

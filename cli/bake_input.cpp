@@ -5,6 +5,7 @@
 
 #include "host/chan_file.h"
 #include "host/gltf_file.h"
+#include "host/value_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,12 +44,13 @@ bool imported_range(host::Host &host, const std::string &path, double first_time
     const double a = std::ceil(first_time * fps - 1e-9);
     const double b = std::floor(last_time * fps + 1e-9);
     if (!(a <= b)) {
-        error = path + ": the samples span no whole frame at " + std::to_string(fps) + " fps";
+        error = path + ": the samples span no whole frame at " + host::message_number(fps) + " fps";
         return false;
     }
     if (b - a + 1.0 > kMaxImportedFrames || std::fabs(a) > 1e9 || std::fabs(b) > 1e9) {
-        error = path + ": the samples span frames " + std::to_string(a) + " to " +
-                std::to_string(b) + ", more than " + std::to_string(kMaxImportedFrames) + " frames";
+        error = path + ": the samples span frames " + host::message_number(a) + " to " +
+                host::message_number(b) + ", more than " +
+                host::message_number(kMaxImportedFrames) + " frames";
         return false;
     }
     host.set_frame_rate(fps);
@@ -77,8 +79,8 @@ bool load_chan(host::Host &host, const std::string &path, std::optional<double> 
         last = std::max(last, s.frame);
     }
     if (!imported_range(host, path, first / rate, last / rate, rate, error)) return false;
-    host::Item &camera =
-        host.scene().add_item(LWI_CAMERA, std::filesystem::path(path).stem().string());
+    host::Item &camera = host.scene().add_item(
+        LWI_CAMERA, host::valid_utf8(std::filesystem::path(path).stem().string()));
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < samples.size(); ++i)
         key_pose(camera, samples[i].frame / rate, samples[i].pose, previous, i == 0);
@@ -101,14 +103,22 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
         // rate a hair away from 24. A rate that close to a whole number is that number.
         rate = 1.0 / in.spacing_s;
         if (std::fabs(rate - std::round(rate)) < 1e-4 * rate) rate = std::round(rate);
+        const std::string problem = host::frame_rate_problem(rate);
+        if (!problem.empty()) {
+            error = path + ": the samples of \"" + host::cut_for_message(in.name) + "\" lie " +
+                    host::message_number(in.spacing_s) + " s apart, so " + problem +
+                    "; give the rate with --fps";
+            return false;
+        }
     } else {
-        error = path + ": the samples of \"" + in.name +
+        error = path + ": the samples of \"" + host::cut_for_message(in.name) +
                 "\" are not evenly spaced, so they give no frame rate; give one with --fps";
         return false;
     }
     if (!imported_range(host, path, in.times.front(), in.times.back(), rate, error)) return false;
-    host::Item &camera = host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
-                                               in.name.empty() ? "Camera" : in.name);
+    host::Item &camera =
+        host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
+                              in.name.empty() ? "Camera" : host::valid_utf8(in.name));
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < in.times.size(); ++i)
         key_pose(camera, in.times[i], in.world[i], previous, i == 0);
@@ -119,8 +129,8 @@ bool load_gltf(host::Host &host, const std::string &path, std::optional<double> 
 
 bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
                      const std::string &item, std::string &error) {
-    if (fps && !(std::isfinite(*fps) && *fps > 0.0 && *fps <= 1000.0)) {
-        error = "--fps must be a frame rate above 0 and at most 1000, not " + std::to_string(*fps);
+    if (fps && !host::frame_rate_problem(*fps).empty()) {
+        error = "--fps: " + host::frame_rate_problem(*fps);
         return false;
     }
     const std::string ext = lower_extension(path);

@@ -192,7 +192,19 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
     }
     if (!user_preset.empty()) {
         host::PanelOutcome done = toolkit.choose(*panel, kUserPresetPopup, user_preset);
+        const std::size_t shown_before = host.messages().shown().size();
         if (done.ok) done = toolkit.press(*panel, kLoadPresetButton);
+        // The module says so when a line holds a value its setting cannot take.
+        const std::vector<host::MessageRecord> &shown = host.messages().shown();
+        for (std::size_t i = shown_before; done.ok && i < shown.size(); ++i) {
+            if (shown[i].kind != host::MessageKind::Error) continue;
+            // "line N: PROBLEM" is told as "FILE:N: PROBLEM".
+            const std::string &line = shown[i].line2;
+            error = settings.preset_file +
+                    (line.rfind("line ", 0) == 0 ? ":" + line.substr(5) : ": " + shown[i].line1) +
+                    where;
+            return false;
+        }
         if (!done.ok) {
             error = settings.preset_file + ": the module's preset loading does not take it (" +
                     done.error + ")" + where;

@@ -43,8 +43,20 @@ bool split_assignment(const std::string &text, std::string &control, std::string
 /// Adds `--module FILE` to a subcommand, stored into `module`.
 void add_module_option(CLI::App &command, std::string &module);
 /// The module file the host loads: `given` when not empty, else $TAVENCAM_MODULE, else
-/// the built one.
+/// the one beside the command (installed_module_path).
 std::string module_path(const std::string &given);
+
+/// The module beside the running command: in an installed prefix's layout
+/// (PREFIX/bin/tavencam, PREFIX/lib/tavencam/tavencam.so; on Windows both in bin), else in
+/// the build tree's; the built module's path when the command's own folder is unknown.
+std::string installed_module_path();
+/// The preview page template beside the running command (PREFIX/share/tavencam/
+/// preview.html, the same in the build tree).
+std::string installed_template_path();
+
+/// `tavencam --version`: prints the version, the build's commit, the module file (`module`
+/// as --module names it) and its servers; 1 when the module does not load.
+int run_version(const std::string &module);
 
 // Subcommands: each adds itself to `app` and returns its runner.
 RunCommand define_demo(CLI::App &app);

@@ -56,8 +56,10 @@ int command_usage_error(const char *name, const std::string &message) {
 
 void add_module_option(CLI::App &command, std::string &module) {
     command
-        .add_option("--module", module,
-                    "module file to load (default: $TAVENCAM_MODULE, else the built one)")
+        .add_option(
+            "--module", module,
+            "module file to load (default: $TAVENCAM_MODULE, else the one installed with the "
+            "command)")
         ->type_name("FILE");
 }
 
@@ -65,7 +67,7 @@ std::string module_path(const std::string &given) {
     if (!given.empty()) return given;
     const char *env = std::getenv("TAVENCAM_MODULE");
     if (env != nullptr && *env != '\0') return env;
-    return TAVENCAM_MODULE_FILE;
+    return installed_module_path();
 }
 
 } // namespace tavencam::cli

@@ -53,7 +53,7 @@ int run_demo(const DemoOptions &options) {
         std::cerr << "tavencam demo: host check " << d.check << ": " << printable(d.text) << "\n";
     for (const std::string &note : result.notes)
         std::cerr << "tavencam demo: " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << line << "\n";
+    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
     return kExitOk;
 }
 

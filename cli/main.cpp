@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -47,8 +48,19 @@ int finish_stdout(int status) {
 
 int main(int argc, char **argv) {
     using namespace tavencam::cli;
+#ifdef SIGPIPE
+    // A closed pipe on standard output is a failed write, reported and exited with 1 as a
+    // full disk is, never a kill after the files are in place.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     CLI::App app{"Runs the Tavencam motion module in the stand-in host.", "tavencam"};
-    app.require_subcommand(1);
+    // A subcommand, or --version alone.
+    app.require_subcommand(0, 1);
+    bool version = false;
+    std::string version_module;
+    app.add_flag("--version", version,
+                 "print the version, the build's commit and the module's servers, and exit");
+    add_module_option(app, version_module);
     // Paths start with '/' on most systems: never read them as Windows-style options.
     app.allow_windows_style_options(false);
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
@@ -81,6 +93,17 @@ int main(int argc, char **argv) {
         }
         return command_usage_error(chosen.front()->get_name().c_str(),
                                    usage_message(e, *chosen.front()));
+    }
+    if (app.get_subcommands().empty()) {
+        if (version) return finish_stdout(run_version(version_module));
+        std::cerr << app.help();
+        return kExitUsage;
+    }
+    if (version || !version_module.empty()) {
+        std::cerr << "tavencam: "
+                  << (version ? "--version takes no command" : "--module goes after the command")
+                  << "\n";
+        return kExitUsage;
     }
     const CLI::App *chosen = app.get_subcommands().front();
     return finish_stdout(runners.at(chosen)());

@@ -30,12 +30,13 @@ struct PreviewArguments {
     std::string page_template;
 };
 
-// The page template: --template, else $TAVENCAM_PREVIEW_TEMPLATE, else the built one.
+// The page template: --template, else $TAVENCAM_PREVIEW_TEMPLATE, else the one installed
+// with the command.
 std::string template_path(const std::string &given) {
     if (!given.empty()) return given;
     const char *env = std::getenv("TAVENCAM_PREVIEW_TEMPLATE");
     if (env != nullptr && *env != '\0') return env;
-    return TAVENCAM_PREVIEW_TEMPLATE;
+    return installed_template_path();
 }
 
 bool read_template(const std::string &path, std::string &text, std::string &error) {
@@ -134,7 +135,7 @@ RunCommand define_preview(CLI::App &app) {
     command
         ->add_option("--template", a->page_template,
                      "the page template to fill (default: $TAVENCAM_PREVIEW_TEMPLATE, else the "
-                     "built one)")
+                     "one installed with the command)")
         ->type_name("FILE");
     return [a, command] { return run_preview(*command, *a); };
 }

@@ -4,6 +4,10 @@
 #   engine   the motion: settings table, state and the pure evaluation step
 #   plugin   the one adapter to the host: descriptor, activations, instance, channels
 #   presets, trail, curve_editor   on top of plugin; panel on top of all three
+#   registration   the module's registration table (plugin/registration.h), on top of all:
+#                  the servers and the upper layers' work the adapter calls. Nothing below
+#                  it calls up, so every layer links without the ones above it; whatever
+#                  links the adapter without this layer defines a table of its own.
 #
 # A layer's include path holds only its own folder and, through the layers it links, the
 # folders below it: each folder is reached through a directory of its own in the build
@@ -57,7 +61,8 @@ tavencam_layer(presets tavencam_plugin)
 tavencam_layer(trail tavencam_plugin)
 tavencam_layer(curve_editor tavencam_plugin ${TAVENCAM_PLATFORM_LIBS})
 tavencam_layer(panel tavencam_plugin tavencam_presets tavencam_curve_editor)
+tavencam_layer(registration tavencam_panel tavencam_presets tavencam_trail tavencam_curve_editor)
 
 # Every layer, bottom first. A library that links all of them directly holds the module.
 set(TAVENCAM_MODULE_LAYERS tavencam_engine tavencam_plugin tavencam_presets tavencam_trail
-    tavencam_curve_editor tavencam_panel)
+    tavencam_curve_editor tavencam_panel tavencam_registration)

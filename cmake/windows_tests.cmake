@@ -33,6 +33,11 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: cairo)
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
+# The combined executable links the module's own registration table, which the adapter's
+# tests, linked alone, replace with theirs.
+if(TAVENCAM_WINDOWS_COMBINED_TESTS)
+  list(APPEND TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES plugin/registration_test.cpp)
+endif()
 # (tests/preview's browser test is left out by its folder: the Windows build makes no
 # page template; its command test runs.)
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_FOLDERS)

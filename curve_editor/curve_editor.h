@@ -9,7 +9,6 @@
 #define TAVENCAM_CURVE_EDITOR_CURVE_EDITOR_H
 
 #include "plugin/instance.h"
-#include "plugin/servers.h"
 
 namespace tavencam {
 
@@ -17,7 +16,10 @@ namespace tavencam {
 /// without an instance or a curve; a null title shows "Response Curve". When the window
 /// cannot be made nothing opens and nothing is reported.
 void open_curve_editor(MotionInstance *inst, ResponseCurve *curve, const char *title);
-// close_curve_editor is declared in plugin/servers.h, which the instance callbacks call.
+
+/// Destroys the curve's editor window if one is open and clears `editor_window`. The
+/// module's registration table hands it to the instance's destroy callback.
+void close_curve_editor(ResponseCurve *curve);
 
 } // namespace tavencam
 

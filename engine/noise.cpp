@@ -9,9 +9,27 @@ namespace tavencam {
 
 namespace {
 
+/// Cells of the noise's lattice: a cell index is always 0..65535, and a cell's right
+/// neighbour 65536 is not wrapped.
+constexpr int kCells = 65536;
+
 double cell_hash(int k) {
     return fract(std::sin(static_cast<double>(k) * 12.9898 + 78.233) * 43758.5453);
 }
+
+/// The gradient 2 hash(k) - 1 of every lattice point k = 0..65536, filled once when the
+/// module is loaded (by the static initialiser below), before any evaluation, with the
+/// same sin the hash would call: each platform's noise keeps the bits it had when the hash
+/// was computed on every call. Read-only afterwards, so instances evaluating at once share
+/// it without a lock; nothing evaluates the noise during static initialisation.
+double gradients[kCells + 1];
+
+struct GradientTable {
+    GradientTable() {
+        for (int k = 0; k <= kCells; ++k) gradients[k] = 2.0 * cell_hash(k) - 1.0;
+    }
+};
+const GradientTable fill_gradients;
 
 } // namespace
 
@@ -23,8 +41,8 @@ double gradient_noise(double x) {
     // instead of an undefined conversion.
     const double cell = i - std::floor(i * 1.52587890625e-05) * 65536.0;
     const int n = (cell >= 0.0 && cell < 65536.0) ? static_cast<int>(cell) : 0;
-    const double g0 = 2.0 * cell_hash(n) - 1.0;
-    const double g1 = 2.0 * cell_hash(n + 1) - 1.0;
+    const double g0 = gradients[n];
+    const double g1 = gradients[n + 1];
     const double s = (3.0 - 2.0 * f) * (f * f);
     return g1 * (f - 1.0) * s + g0 * f * (1.0 - s);
 }

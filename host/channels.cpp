@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 namespace tavencam::host {
@@ -471,6 +472,9 @@ const char *ChannelService::load_channel(Channel &channel, const LWLoadState &lo
         return "channel data does not start with its tag";
     double header[5];
     if (!parse_numbers(text + tag_length + 1, header, 5)) return "channel data header is malformed";
+    // A channel's values keep the rule of every key value: finite.
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isfinite(header[i])) return "the channel's value is not a finite number";
     if (header[0] != kChannelDataVersion) return "channel data has an unknown version";
     const double count = header[4];
     if (!(count >= 0.0) || count > 1e7 || count != static_cast<double>(static_cast<long>(count)))
@@ -483,6 +487,8 @@ const char *ChannelService::load_channel(Channel &channel, const LWLoadState &lo
         text[kChannelStringMax - 1] = '\0';
         double pair[2];
         if (!parse_numbers(text, pair, 2)) return "channel data has a malformed key";
+        if (!std::isfinite(pair[0]) || !std::isfinite(pair[1]))
+            return "a key of the channel is not a finite number";
         keys.push_back(Key{pair[0], pair[1]});
     }
     channel.base[0] = header[1];

@@ -11,10 +11,13 @@
 //                            popup entry, pressing a button
 #include "host/xpanel.h"
 
+#include "host/value_rules.h"
+
 #include "host/host.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -608,7 +611,11 @@ PanelOutcome PanelToolkit::set_value(XPanel &panel, const std::string &ref,
     if (c->datatype == "float" || c->datatype == "float-env") {
         double value = 0.0;
         if (!parse_double(text, value))
-            return failure("\"" + c->label + "\" takes a number, not \"" + text + "\"");
+            return failure("\"" + c->label + "\" takes a number, not \"" +
+                           cut_for_message(text, 40) + "\"");
+        // A setting's value is finite wherever it comes from.
+        if (!std::isfinite(value))
+            return failure("\"" + c->label + "\" takes a finite number, not \"" + text + "\"");
         return set_number(panel, *c, value);
     }
     if (c->datatype.empty())

@@ -9,11 +9,13 @@
 #define TAVENCAM_PANEL_PANEL_H
 
 #include "plugin/instance.h"
-#include "plugin/servers.h"
 
 namespace tavencam {
 
-// build_settings_panel is declared in plugin/servers.h, which the adapter calls.
+/// Builds a view panel bound to the instance; null when the toolkit is missing or fails.
+/// Creates the instance's channels first, since the animated controls edit them. The
+/// module's registration table hands it to the interface activation.
+LWXPanelID build_settings_panel(GlobalFunc *lookup, MotionInstance *inst);
 
 /// Number of objects, lights and cameras of the scene (the entries of the target popup
 /// after "<None>"); 0 without the item service.

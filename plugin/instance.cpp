@@ -4,7 +4,7 @@
 #include "plugin/instance.h"
 
 #include "plugin/channels.h"
-#include "plugin/servers.h"
+#include "plugin/registration.h"
 
 #include <new>
 
@@ -64,8 +64,10 @@ LWInstance instance_create(void *, void *item, LWError *err) {
 void instance_destroy(LWInstance instance) {
     MotionInstance *inst = as_instance(instance);
     if (inst == nullptr) return;
-    close_curve_editor(&inst->phys_pos_curve);
-    close_curve_editor(&inst->phys_rot_curve);
+    if (module_registration.close_curve_editor != nullptr) {
+        for (const SettingRow &row : kSettings)
+            if (row.curve != nullptr) module_registration.close_curve_editor(&(inst->*row.curve));
+    }
     unregister_instance(inst);
     destroy_param_channels(*inst);
     delete inst;
@@ -85,11 +87,13 @@ LWError instance_copy(LWInstance to, LWInstance from) {
 }
 
 LWError instance_load(LWInstance inst, const LWLoadState *load) {
-    return load_scene_blocks(as_instance(inst), load);
+    const auto load_blocks = module_registration.load_scene_blocks;
+    return load_blocks != nullptr ? load_blocks(as_instance(inst), load) : nullptr;
 }
 
 LWError instance_save(LWInstance inst, const LWSaveState *save) {
-    return save_scene_blocks(as_instance(inst), save);
+    const auto save_blocks = module_registration.save_scene_blocks;
+    return save_blocks != nullptr ? save_blocks(as_instance(inst), save) : nullptr;
 }
 
 const char *instance_descln(LWInstance) {

@@ -1,9 +1,10 @@
-// The module descriptor, its three servers, and the activations of the motion modifier
-// and of its settings interface. `_mod_descrip` is the only symbol the module exports.
+// The module descriptor and the activations of the motion modifier and of its settings
+// interface. The descriptor lists the servers of the registration table
+// (plugin/registration.h). `_mod_descrip` is the only symbol the module exports.
 #include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "plugin/instance.h"
-#include "plugin/servers.h"
+#include "plugin/registration.h"
 #include "plugin/target.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ void *module_startup() {
 }
 
 void module_shutdown(void *) {}
+
+} // namespace
 
 int motion_activate(int version, GlobalFunc *global, void *local, void *) {
     if (version != LWITEMMOTION_VERSION) return AFUNC_BADVERSION;
@@ -78,20 +81,12 @@ int interface_activate(int version, GlobalFunc *global, void *local, void *) {
         if (inst->target_name[0] != '\0' && inst->target_index > 0) resolve_target(*inst);
     }
 
-    iface->panel = build_settings_panel(global, inst);
+    const auto build_panel = module_registration.build_settings_panel;
+    iface->panel = build_panel != nullptr ? build_panel(global, inst) : nullptr;
     iface->options = nullptr;
     iface->command = nullptr;
     return iface->panel != nullptr ? AFUNC_OK : AFUNC_BADGLOBAL;
 }
-
-ServerRecord server_table[] = {
-    {LWITEMMOTION_HCLASS, kServerName, motion_activate, nullptr},
-    {LWITEMMOTION_ICLASS, kServerName, interface_activate, nullptr},
-    {LWCUSTOMOBJ_HCLASS, kTrailServerName, trail_activate, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
-};
-
-} // namespace
 
 } // namespace tavencam
 
@@ -108,6 +103,6 @@ TAVENCAM_EXPORT ModuleDescriptor _mod_descrip = {
     MOD_MACHINE,
     tavencam::module_startup,
     tavencam::module_shutdown,
-    tavencam::server_table,
+    tavencam::module_registration.servers,
 };
 }

@@ -94,7 +94,10 @@ bool user_preset_save_clicked(MotionInstance *inst) {
 
 bool user_preset_load_clicked(MotionInstance *inst) {
     if (inst == nullptr || !in_list(inst->user_preset_index)) return false;
-    load_user_preset(*inst, inst->user_preset_index);
+    char refusal[400];
+    if (!load_user_preset(*inst, inst->user_preset_index, refusal, sizeof refusal) &&
+        host_globals.messages != nullptr)
+        host_globals.messages->error(preset_text::kValueRefused, refusal);
     clear_spring_state(inst->state);
     ensure_param_channels(*inst);
     push_param_channels(*inst);

@@ -21,6 +21,9 @@ inline constexpr const char *kSaveFailed = "Failed to save preset.";
 inline constexpr const char *kNoneSelected = "No preset selected.";
 inline constexpr const char *kRenameFailed = "Failed to rename preset.";
 inline constexpr const char *kDeleteFailed = "Failed to delete preset.";
+/// Shown when Load met a value its setting cannot hold; the line and value follow.
+inline constexpr const char *kValueRefused = "The preset holds a value its setting cannot take; "
+                                             "that setting keeps its value.";
 /// Second lines of a refused Save or Rename, saying why the name was refused.
 inline constexpr const char *kNameNotPlain = "A preset name cannot hold \\, / or :.";
 inline constexpr const char *kNameControl = "A preset name cannot hold control characters.";

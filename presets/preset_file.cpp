@@ -3,8 +3,12 @@
 
 #include "presets/conversions.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace tavencam {
 
@@ -130,10 +134,74 @@ bool write_preset_lines(std::FILE *file, const MotionInstance &inst) {
     return std::ferror(file) == 0;
 }
 
-void apply_preset_stream(MotionInstance &inst, std::FILE *file) {
+namespace {
+
+/// The setting a key line sets.
+const SettingRow &row_of(const PresetKey &k) {
+    for (const SettingRow &row : kSettings) {
+        if ((k.integer != nullptr && row.integer == k.integer) ||
+            (k.real != nullptr && row.real == k.real) ||
+            (k.curve != nullptr && row.curve == k.curve))
+            return row;
+    }
+    return kSettings[0]; // every key has its row (the key table is made from them)
+}
+
+/// The `n`-th word of a line (from 0), as written, or "" when it has fewer.
+std::string_view word(const char *line, int n) {
+    std::string_view text(line);
+    for (int i = 0;; ++i) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
+        if (start == std::string_view::npos) return {};
+        text.remove_prefix(start);
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n\f\v"), text.size());
+        if (i == n) return text.substr(0, end);
+        text.remove_prefix(end);
+    }
+}
+
+/// Whether the numbers of a line are ones its setting can hold; the first refusal of a
+/// stream goes into `refusal` ("line N: ...").
+bool line_allowed(const PresetKey &k, int got, double a, double b, const char *line,
+                  int line_number, char *refusal, std::size_t size, bool &refused) {
+    const SettingRow &row = row_of(k);
+    if (k.kind == PresetKeyKind::Int && row.control.style == PanelStyle::popup) {
+        if (std::isfinite(a)) return true; // an index the popup does not know is its matter
+    }
+    int bad_word = 0;
+    double bad = a;
+    if (k.kind == PresetKeyKind::Count) {
+        if (std::isfinite(a)) return true; // bounded to the curve's slots, as documented
+    } else if (!setting_value_allowed(row, a)) {
+        bad_word = 1;
+    } else if (k.kind == PresetKeyKind::Point && got >= 3 && !setting_value_allowed(row, b)) {
+        bad_word = 2;
+        bad = b;
+    } else {
+        return true;
+    }
+    if (bad_word == 0) bad_word = 1;
+    if (!refused && refusal != nullptr && size > 0) {
+        char problem[256];
+        const std::string written(word(line, bad_word));
+        describe_refused_setting(row, bad, written.c_str(), problem, sizeof problem);
+        std::snprintf(refusal, size, "line %d: %s", line_number, problem);
+    }
+    refused = true;
+    return false;
+}
+
+} // namespace
+
+bool apply_preset_stream(MotionInstance &inst, std::FILE *file, char *refusal, std::size_t size) {
     int next_point[kPresetCurveCount] = {}; // running point counters, one per curve
     char line[kLineChunk];
+    int line_number = 0;
+    bool refused = false;
+    bool line_continues = false; // the chunk before did not end its line
     while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (!line_continues) ++line_number;
+        line_continues = std::strchr(line, '\n') == nullptr;
         char key[kPresetKeyTextMax + 1];
         double a = 0.0, b = 0.0;
         static_assert(kPresetKeyTextMax == 127, "the scan's field width");
@@ -141,6 +209,7 @@ void apply_preset_stream(MotionInstance &inst, std::FILE *file) {
         if (got < 2) continue;
         const PresetKey *k = find_key(key);
         if (k == nullptr) continue;
+        if (!line_allowed(*k, got, a, b, line, line_number, refusal, size, refused)) continue;
         int *counter = k->curve_slot >= 0 ? &next_point[k->curve_slot] : nullptr;
         switch (k->kind) {
         case PresetKeyKind::Int:
@@ -165,6 +234,7 @@ void apply_preset_stream(MotionInstance &inst, std::FILE *file) {
         }
         }
     }
+    return !refused;
 }
 
 } // namespace tavencam

@@ -5,7 +5,8 @@
 /// `kPresetKeys`, which both the writer and the reader use. The keys and their order come
 /// from the settings table (engine/settings.h): a setting's key is its member name. The reader
 /// takes hand-edited and damaged files: unknown keys and short lines are skipped, numbers are taken
-/// as read (ints truncated toward zero), and a curve's point count is bounded to its 32 slots. The
+/// as read (ints truncated toward zero) unless their setting cannot hold them, and a curve's point
+/// count is bounded to its 32 slots. The
 /// folder and its list (presets/preset_folder.h) open and name the files; this part only turns
 /// settings into lines and lines into settings.
 #ifndef TAVENCAM_PRESETS_PRESET_FILE_H
@@ -56,8 +57,12 @@ bool write_preset_lines(std::FILE *file, const MotionInstance &inst);
 
 /// Applies preset lines read from an open text stream: 511-character chunks (a longer
 /// line continues as a line of its own), unknown keys and lines without a number
-/// skipped. Fields whose keys the stream lacks keep their values.
-void apply_preset_stream(MotionInstance &inst, std::FILE *file);
+/// skipped. Fields whose keys the stream lacks keep their values. A value its setting
+/// cannot hold (engine/settings.h: not finite, or beyond the setting's limits) is refused:
+/// its field keeps its value, and the first such line is described in `refusal` (cut to
+/// `size`) as "line N: LABEL (KEY): VALUE ...". False when a line was refused.
+bool apply_preset_stream(MotionInstance &inst, std::FILE *file, char *refusal = nullptr,
+                         std::size_t size = 0);
 
 } // namespace tavencam
 

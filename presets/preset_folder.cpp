@@ -177,12 +177,13 @@ bool save_user_preset(const MotionInstance &inst, const char *name) {
     return false;
 }
 
-void load_user_preset(MotionInstance &inst, int index) {
-    if (!in_list(index)) return;
+bool load_user_preset(MotionInstance &inst, int index, char *refusal, std::size_t size) {
+    if (!in_list(index)) return true;
     std::FILE *f = platform::open_for_reading(entries[index].path);
-    if (f == nullptr) return;
-    apply_preset_stream(inst, f);
+    if (f == nullptr) return true;
+    const bool taken = apply_preset_stream(inst, f, refusal, size);
     std::fclose(f);
+    return taken;
 }
 
 bool rename_user_preset(int index, const char *new_name) {

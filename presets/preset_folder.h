@@ -45,8 +45,10 @@ const char *user_preset_name(int index);
 /// completely (an existing file then keeps its old content and no temporary file is left).
 bool save_user_preset(const MotionInstance &inst, const char *name);
 /// Applies the entry's file to the instance's fields. Nothing changes when the index is
-/// outside the list or the file cannot be opened.
-void load_user_preset(MotionInstance &inst, int index);
+/// outside the list or the file cannot be opened. False when a line's value was refused
+/// (`apply_preset_stream`, presets/preset_file.h), described in `refusal`.
+bool load_user_preset(MotionInstance &inst, int index, char *refusal = nullptr,
+                      std::size_t size = 0);
 /// Renames the entry's file to "<folder>/<new name>.txt" and rescans. False, changing
 /// nothing, for an index outside the list, a name refused by `check_preset_name`, or an
 /// existing file of the new name.

@@ -7,6 +7,7 @@
 #include "plugin/target.h"
 #include "presets/conversions.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace tavencam {
@@ -89,6 +90,7 @@ void read_curve_points(const LWLoadState &l, ResponseCurve &c, int n) {
 struct BlockValue {
     double MotionInstance::*real; ///< a real member, stored at single precision
     int MotionInstance::*integer; ///< an integer member, stored as a float and truncated back
+    const SettingRow *row;        ///< its setting, whose limits a loaded value must keep
 };
 
 /// Most values a numeric block holds.
@@ -115,7 +117,7 @@ constexpr ValueBlock settings_block(BlockIndex block, int count) {
     for (const SettingRow &row : kSettings) {
         if (row.scene.block != letter) continue;
         if (row.scene.slot >= count) throw "scene slot beyond its block";
-        b.values[row.scene.slot] = {row.real, row.integer};
+        b.values[row.scene.slot] = {row.real, row.integer, &row};
     }
     return b;
 }
@@ -131,8 +133,8 @@ constexpr ValueBlock kOutput = settings_block(kO, 16);
 /// The popup selections are the instance's, not settings.
 constexpr ValueBlock kPopups{kP,
                              2,
-                             {{nullptr, &MotionInstance::builtin_preset_index},
-                              {nullptr, &MotionInstance::user_preset_index}}};
+                             {{nullptr, &MotionInstance::builtin_preset_index, nullptr},
+                              {nullptr, &MotionInstance::user_preset_index, nullptr}}};
 
 /// The curve block opens with a group of four: the settings of slots 0 to 3 of "TC3V",
 /// where a curve stands for its point count; the curves' points follow in slot order.
@@ -189,12 +191,38 @@ void write_value_block(const LWSaveState &s, const MotionInstance &m, const Valu
     write_block(s, b.block, vals, b.count);
 }
 
+/// The first refusal of a load, kept for the host until the next load.
+char load_refusal[320];
+
+/// Keeps the first refusal of this load: "block TC3M: " and the problem.
+void refuse(const char *&error, BlockIndex b, const char *problem) {
+    if (error != nullptr) return;
+    std::snprintf(load_refusal, sizeof load_refusal, "block %s: %s", kBlockIds[b][0].token,
+                  problem);
+    error = load_refusal;
+}
+
+/// Whether a loaded value is one its setting can hold; a value it cannot hold is refused
+/// (the first refusal kept in `error`) and leaves the setting as it was. A popup's index
+/// has no setting row and is the popup's matter.
+bool allowed(const BlockValue &v, float value, BlockIndex b, const char *&error) {
+    if (v.row == nullptr || v.row->control.style == PanelStyle::popup) return true;
+    if (setting_value_allowed(*v.row, static_cast<double>(value))) return true;
+    char problem[256];
+    refuse(error, b,
+           describe_refused_setting(*v.row, static_cast<double>(value), nullptr, problem,
+                                    sizeof problem));
+    return false;
+}
+
 /// Reads a numeric block into the instance; false when the block is absent.
-bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock &b) {
+bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock &b,
+                      const char *&error) {
     float vals[kMaxBlockValues];
     if (!read_block(l, b.block, vals, b.count)) return false;
     for (int i = 0; i < b.count; ++i) {
         const BlockValue &v = b.values[i];
+        if (!allowed(v, vals[i], b.block, error)) continue;
         if (v.real != nullptr) {
             m.*v.real = vals[i];
         } else if (v.integer != nullptr) {
@@ -256,10 +284,11 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     const LWLoadState &l = *load;
     int version = 1;
     float v[4];
+    const char *error = nullptr;
 
     if (read_block(l, kH, v, 1)) version = as_int(v[0]);
     for (const ValueBlock *b : kBlocksBeforeCurves) {
-        const bool found = read_value_block(l, m, *b);
+        const bool found = read_value_block(l, m, *b, error);
         // A rig type this module does not know loads as "Handheld".
         if (found && b == &kLocomotion && (m.rig_type < 0 || m.rig_type >= kRigTypeCount))
             m.rig_type = 0;
@@ -267,20 +296,52 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     if (find_block(l, kV)) {
         if (version >= 2) {
             read_values(l, v, kCurveHeadCount);
+            // A count beyond the curve's slots is refused, not cut: the points after it
+            // would be read as the next curve's.
+            bool counts_fit = true;
             for (int i = 0; i < kCurveHeadCount; ++i) {
-                if (kCurveHead.flag[i] != nullptr) m.*kCurveHead.flag[i] = as_int(v[i]);
+                if (kCurveHead.curve[i] == nullptr) continue;
+                const double count = static_cast<double>(v[i]);
+                if (!(count >= 0.0 && count <= kMaxCurvePoints)) {
+                    char problem[200];
+                    std::snprintf(problem, sizeof problem,
+                                  "%s holds %.9g points; a curve holds 0 to %d",
+                                  setting_row(kCurveHead.curve[i]).name, count, kMaxCurvePoints);
+                    refuse(error, kV, problem);
+                    counts_fit = false;
+                }
+            }
+            for (int i = 0; i < kCurveHeadCount && counts_fit; ++i) {
+                if (kCurveHead.flag[i] != nullptr &&
+                    allowed({nullptr, nullptr, &setting_row(kCurveHead.flag[i])}, v[i], kV, error))
+                    m.*kCurveHead.flag[i] = as_int(v[i]);
                 if (kCurveHead.curve[i] != nullptr) {
                     (m.*kCurveHead.curve[i]).count =
                         truncate_clamped(static_cast<double>(v[i]), 0, kMaxCurvePoints);
                 }
             }
-            for (ResponseCurve MotionSettings::*curve : kCurveHead.curve) {
-                if (curve != nullptr) read_curve_points(l, m.*curve, (m.*curve).count);
+            for (int i = 0; i < kCurveHeadCount && counts_fit; ++i) {
+                ResponseCurve MotionSettings::*curve = kCurveHead.curve[i];
+                if (curve == nullptr) continue;
+                read_curve_points(l, m.*curve, (m.*curve).count);
+                const SettingRow &row = setting_row(curve);
+                for (int p = 0; p < (m.*curve).count; ++p) {
+                    const CurvePoint &pt = (m.*curve).points[p];
+                    if (!setting_value_allowed(row, pt.x) ||
+                        !setting_value_allowed(row, pt.value)) {
+                        char problem[256];
+                        const double bad = setting_value_allowed(row, pt.x) ? pt.value : pt.x;
+                        describe_refused_setting(row, bad, nullptr, problem, sizeof problem);
+                        refuse(error, kV, problem);
+                        set_default_curve(m.*curve, row.default_value);
+                        break;
+                    }
+                }
             }
         }
         l.endBlk(l.readData);
     }
-    for (const ValueBlock *b : kBlocksAfterCurves) read_value_block(l, m, *b);
+    for (const ValueBlock *b : kBlocksAfterCurves) read_value_block(l, m, *b, error);
     if (find_block(l, kT)) {
         char name[kTargetNameSize] = {};
         l.readStr(l.readData, name, kTargetNameSize);
@@ -298,12 +359,40 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
     if (find_block(l, kE)) {
         if (LWVParmFuncs *vp = host_globals.vparm) {
             ensure_param_channels(m); // new channels start from the fields just loaded
-            for (LWVParmID ch : m.channels)
-                if (ch != nullptr) vp->load(ch, load);
+            // A block whose every channel fails to load holds no channel data (a stream
+            // written without the host's channels); the channels keep the fields just
+            // loaded. Otherwise the first channel the host refused is the load's refusal.
+            char first_refusal[256] = "";
+            bool any_loaded = false;
+            for (int row = 0; row < kParamCount; ++row) {
+                if (m.channels[row] == nullptr) continue;
+                const char *refused = vp->load(m.channels[row], load);
+                any_loaded = any_loaded || refused == nullptr;
+                if (refused != nullptr && first_refusal[0] == '\0')
+                    std::snprintf(first_refusal, sizeof first_refusal, "channel %s: %s",
+                                  kParamChannels[row].name, refused);
+            }
+            if (any_loaded && first_refusal[0] != '\0') refuse(error, kE, first_refusal);
         }
         l.endBlk(l.readData);
     }
-    return nullptr;
+    // A channel's value as loaded (at time 0) keeps its setting's limits too.
+    LWVParmFuncs *vp = host_globals.vparm;
+    for (int row = 0; row < kParamCount && error == nullptr && vp != nullptr; ++row) {
+        if (m.channels[row] == nullptr) continue;
+        const SettingRow *setting = nullptr;
+        for (const SettingRow &r : kSettings)
+            if (r.channel_row == row) setting = &r;
+        double result[3] = {0.0, 0.0, 0.0};
+        vp->getVal(m.channels[row], 0.0, nullptr, result);
+        const double value = result[0];
+        if (setting != nullptr && !setting_value_allowed(*setting, value)) {
+            char problem[256];
+            refuse(error, kE,
+                   describe_refused_setting(*setting, value, nullptr, problem, sizeof problem));
+        }
+    }
+    return error;
 }
 
 } // namespace tavencam

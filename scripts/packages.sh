@@ -4,8 +4,9 @@
 # tinygltf; the command line through CLI11):
 BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
-# the format check, the browser that opens the preview page):
-TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium"
+# the format check, the browser that opens the preview page, the validator that checks
+# scene files against their JSON Schema):
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind chromium python3-jsonschema"
 # Node.js and npm, which build the preview page (both set-up commands need them): the
 # machine's own when `node` and `npm` are on the PATH, else Debian's (ensure_node).
 NODE_PACKAGES="nodejs npm"
@@ -14,6 +15,9 @@ NODE_PACKAGES="nodejs npm"
 # JSON, glTF and command-line libraries the host and the command use, Wine with its own
 # fonts, and a virtual X display for it.
 WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev libtinygltf-dev libcli11-dev wine wine64 fonts-wine xvfb xauth"
+# Building the Windows DLL and command alone (scripts/build_windows): the cross compiler
+# and the header-only libraries.
+WINDOWS_BUILD_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nlohmann-json3-dev libtinygltf-dev libcli11-dev"
 
 # Installs the packages of the list that are missing. As root it installs them; otherwise
 # it prints the command to run and fails.

@@ -8,7 +8,6 @@
 #ifndef TAVENCAM_TRAIL_TRAIL_H
 #define TAVENCAM_TRAIL_TRAIL_H
 
-#include "plugin/servers.h"
 #include "sdk/lwsdk.h"
 
 namespace tavencam {
@@ -18,8 +17,14 @@ struct TrailInstance {
     void *context; ///< the creation context the host passed (the item the object is on)
 };
 
-// The server's name and its activation, trail_activate, are declared in
-// plugin/servers.h, which the descriptor reads.
+/// Name of the trail object's server.
+constexpr const char *kTrailServerName = "TC_MotionTrail";
+
+/// Activation of the "CustomObjHandler" server: fills the `LWCustomObjHandler` record at
+/// `local` (instance callbacks, evaluate, flags; its item and render entries stay as the
+/// host set them) and returns AFUNC_OK; any version but 7 returns AFUNC_BADVERSION. The
+/// module's registration table lists it.
+int trail_activate(int version, GlobalFunc *global, void *local, void *serverData);
 
 } // namespace tavencam
 

@@ -123,10 +123,11 @@ while IFS='|' read -r status message args; do
 done <<EOF
 1|in.txt: unknown kind of input (".txt")|$scratch/in.txt
 1|no-such.json: cannot be read|$scratch/no-such.json
-2|--fps takes a positive frame rate, not "0"|$scratch/short.chan|--fps|0
-2|--fps takes a positive frame rate, not "-24"|$scratch/short.chan|--fps=-24
-2|--fps takes a positive frame rate, not "inf"|$scratch/short.chan|--fps|inf
-2|--fps takes a positive frame rate, not "fast"|$scratch/short.chan|--fps|fast
+2|--fps: the frame rate must be from 1 to 1000 frames per second, not 0|$scratch/short.chan|--fps|0
+2|--fps: the frame rate must be from 1 to 1000 frames per second, not -24|$scratch/short.chan|--fps=-24
+2|--fps: the frame rate must be from 1 to 1000 frames per second, not inf|$scratch/short.chan|--fps|inf
+2|--fps: the frame rate must be from 1 to 1000 frames per second, not 0.5|$scratch/short.chan|--fps|0.5
+2|--fps takes a frame rate (frames per second), not "fast"|$scratch/short.chan|--fps|fast
 1|--fps is for .chan and glTF input|$scene|--fps|24
 2|--frames is empty|$scene|--frames|EMPTY
 2|--frames 9-3 is reversed|$scene|--frames|9-3

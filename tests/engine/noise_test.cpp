@@ -29,6 +29,26 @@ TEST(GradientNoise, IsContinuousAcrossCellsAndSeedsShiftIt) {
     EXPECT_EQ(seeded_noise(0.3, 2.0), gradient_noise(2.0 * 137.31 + 0.3));
 }
 
+// The lattice's gradients come from a table filled once; every cell, the last one with
+// its unwrapped neighbour 65536 included, must give the bits of the hash computed afresh
+// with this platform's sin.
+TEST(GradientNoise, EveryCellMatchesTheHashComputedAfresh) {
+    const auto gradient = [](int k) {
+        const double h = std::sin(static_cast<double>(k) * 12.9898 + 78.233) * 43758.5453;
+        return 2.0 * (h - std::floor(h)) - 1.0;
+    };
+    for (int n = 0; n < 65536; ++n) {
+        for (double f : {0.25, 0.5}) {
+            const double s = (3.0 - 2.0 * f) * (f * f);
+            const double expected = gradient(n + 1) * (f - 1.0) * s + gradient(n) * f * (1.0 - s);
+            // Cell n is reached from x = n + f and from the same cell one lattice period
+            // further down.
+            ASSERT_EQ(gradient_noise(n + f), expected) << n << " " << f;
+            ASSERT_EQ(gradient_noise(n - 65536.0 + f), expected) << n << " " << f;
+        }
+    }
+}
+
 TEST(GradientNoise, NonFiniteInputGivesNaNWithoutFault) {
     EXPECT_TRUE(std::isnan(gradient_noise(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_TRUE(std::isnan(gradient_noise(std::numeric_limits<double>::infinity())));

@@ -111,7 +111,7 @@ TEST_F(ChannelFixture, SaveAndLoadRestoreAChannelBitForBit) {
     ch->base[2] = 1e-310; // subnormal
     ch->envelope.keys.set_key(1.0 / 3.0, std::nextafter(1.0, 2.0));
     ch->envelope.keys.set_key(-2.5, -1e300);
-    ch->envelope.keys.set_key(7.0, std::numeric_limits<double>::infinity());
+    ch->envelope.keys.set_key(7.0, std::numeric_limits<double>::max());
 
     host_test::StringStore store;
     EXPECT_EQ(vp->save(parm, &store.save()), nullptr);
@@ -126,6 +126,19 @@ TEST_F(ChannelFixture, SaveAndLoadRestoreAChannelBitForBit) {
     const auto &b = back->envelope.keys.keys();
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]), 0);
+
+    // A value that is not finite, in the header or a key, is refused and changes nothing.
+    for (const char *planted : {"nan", "inf", "-inf"}) {
+        for (std::size_t i : {std::size_t{0}, std::size_t{2}}) {
+            host_test::StringStore one;
+            one.strings = store.strings;
+            one.strings[i] =
+                (i == 0 ? "TCVP 1 " : "0.5 ") + std::string(planted) + (i == 0 ? " 0 0 3" : "");
+            EXPECT_NE(vp->load(copy, &one.load()), nullptr) << one.strings[i];
+            EXPECT_EQ(std::memcmp(back->base, ch->base, sizeof ch->base), 0) << one.strings[i];
+            ASSERT_EQ(back->envelope.keys.keys().size(), a.size()) << one.strings[i];
+        }
+    }
 
     // A channel without keys round-trips as well.
     ch->envelope.keys.clear();

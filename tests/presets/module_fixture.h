@@ -53,9 +53,14 @@ protected:
     }
 
     void load(MotionInstance &inst, const host::BlockStream &stream) {
+        EXPECT_EQ(load_refusal(inst, stream), "");
+    }
+    /// Loads and returns the load's refusal, "" when it took everything.
+    std::string load_refusal(MotionInstance &inst, const host::BlockStream &stream) {
         host::BlockReader reader(stream, host.diagnostics(), "test");
-        EXPECT_EQ(instance_load(&inst, reader.state()), nullptr);
+        const char *refused = instance_load(&inst, reader.state());
         reader.finish();
+        return refused != nullptr ? refused : "";
     }
 
     host::Host host;

@@ -26,16 +26,21 @@ protected:
         return lines;
     }
     /// Applies a file of that content to the instance.
-    void apply_text(MotionInstance &inst, const std::string &content) {
+    std::string apply_text(MotionInstance &inst, const std::string &content) {
         const fs::path path = fs::path(content_dir()) / "read.txt";
         std::ofstream(path, std::ios::binary) << content;
-        apply_file(inst, path);
+        return apply_file(inst, path);
     }
-    void apply_file(MotionInstance &inst, const fs::path &path) {
+    /// The first refused line's description, or "" when every value was taken.
+    std::string apply_file(MotionInstance &inst, const fs::path &path) {
         std::FILE *f = std::fopen(path.string().c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        apply_preset_stream(inst, f);
+        EXPECT_NE(f, nullptr);
+        if (f == nullptr) return "no file";
+        char refusal[400] = "";
+        const bool taken = apply_preset_stream(inst, f, refusal, sizeof refusal);
         std::fclose(f);
+        EXPECT_EQ(taken, refusal[0] == '\0');
+        return refusal;
     }
 };
 
@@ -68,6 +73,41 @@ TEST_F(PresetFile, WriterPutsEveryKeyLineInOrderAndTheReaderTakesThemBack) {
     EXPECT_EQ(other.phys_pos_curve.points[1].x, 5.12345679);
 }
 
+// A value its setting cannot hold is refused wherever it stands: the field keeps its value,
+// the lines after it still apply, and the first refusal names the line, the setting and
+// the value as written.
+TEST_F(PresetFile, ValuesASettingCannotHoldAreRefusedByLine) {
+    struct Case {
+        const char *text;
+        const char *refusal; // expected start of the description
+    };
+    const Case cases[] = {
+        {"shake_freq nan\n", "line 1: Shake Speed (shake_freq): nan is not a finite number"},
+        {"shake_freq inf\n", "line 1: Shake Speed (shake_freq): inf is not a finite number"},
+        {"# note\nmaster_mix 1e400\n", "line 2: Mix (master_mix): 1e400 is not a finite number"},
+        {"shake_freq 1e308\n",
+         "line 1: Shake Speed (shake_freq): 1e308 is beyond a rate's range, -1000 to 1000 hertz"},
+        {"phys_pos_spring 1e308\n", "line 1: Pos Stiffness (phys_pos_spring): 1e308 is beyond"},
+        {"phys_rot_damping -1e308\n", "line 1: Rot Damping (phys_rot_damping): -1e308 is beyond"},
+        {"shake_seed 1e12\n", "line 1: Seed (shake_seed): 1e12 is beyond a whole number's range"},
+        {"shake_enable 7\n", "line 1: Hand Shake (shake_enable): 7 is beyond a switch's range"},
+        {"phys_pos_curve_count 2\nphys_pos_curve_pt 0 nan\n",
+         "line 2: phys_pos_curve: nan is not a finite number"},
+        {"phys_rot_curve_count nan\n", "line 1: phys_rot_curve: nan is not"},
+    };
+    for (const Case &c : cases) {
+        MotionInstance &inst = make_instance();
+        MotionInstance before = inst;
+        const std::string refusal = apply_text(inst, std::string(c.text) + "wobble_amount 3\n");
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << c.text << " gave: " << refusal;
+        EXPECT_EQ(inst.wobble_amount, 3.0) << "the lines after a refused one still apply";
+        inst.wobble_amount = before.wobble_amount;
+        if (std::string(c.text).find("curve_count 2") == std::string::npos) {
+            EXPECT_EQ(std::memcmp(&inst, &before, sizeof inst), 0) << c.text << " changed a field";
+        }
+    }
+}
+
 TEST_F(PresetFile, ReaderRulesLineByLine) {
     MotionInstance &inst = make_instance();
     MotionInstance reference = inst;
@@ -75,11 +115,10 @@ TEST_F(PresetFile, ReaderRulesLineByLine) {
     reference.shake_amount = 2.0;
     EXPECT_EQ(std::memcmp(&inst, &reference, sizeof inst), 0) << "only shake_amount changes";
 
-    apply_text(inst, "rig_type 9\nglobal_enable 0.9\nmicro_freq -1e400\nshake_seed 1e12\n");
+    EXPECT_EQ(apply_text(inst, "rig_type 9\nglobal_enable 0.9\nshake_seed -2147483648\n"), "");
     EXPECT_EQ(inst.rig_type, 9);
     EXPECT_EQ(inst.global_enable, 0);
-    EXPECT_EQ(inst.micro_freq, -HUGE_VAL);
-    EXPECT_EQ(inst.shake_seed, INT_MAX);
+    EXPECT_EQ(inst.shake_seed, INT_MIN);
 
     apply_text(inst, "# comment line\n\nunknown_key 5\nShake_Amount 7\nwobble_amount\n"
                      "phys_pos_curve_pt 3\nfatigue_max 0.25 extra\n");
@@ -87,6 +126,7 @@ TEST_F(PresetFile, ReaderRulesLineByLine) {
     EXPECT_EQ(inst.wobble_amount, 0.5);
     EXPECT_EQ(inst.fatigue_max, 0.25);
     EXPECT_EQ(inst.phys_pos_curve.points[0].x, 0.0); // single-number point line ignored
+    EXPECT_EQ(inst.shake_seed, INT_MIN);
 
     // A point line before any count fills from index 0 up to the current count.
     apply_text(inst, "phys_pos_curve_pt 1 0.1\nphys_pos_curve_pt 2 0.2\nphys_pos_curve_pt 3 0.3\n");

@@ -161,22 +161,53 @@ TEST_F(SceneBlocks, RigTypeOutOfRangeLoadsAsHandheld) {
     }
 }
 
-TEST_F(SceneBlocks, CurveCountsAreClampedAndTheRestKept) {
-    MotionInstance &inst = make_instance();
-    inst.phys_rot_curve.selected = 1;
-    load(inst, {block("TC3H", {floats({2})}), v_block(0, 40, 40)});
-    EXPECT_EQ(inst.phys_pos_curve.count, 0);
-    EXPECT_EQ(inst.phys_rot_curve.count, 32);
-    EXPECT_EQ(inst.phys_rot_curve.selected, -1);
-    // The pairs are read in order: the position curve took none, the rotation one 32.
-    EXPECT_EQ(inst.phys_rot_curve.points[31].x, 31.0);
-    EXPECT_EQ(inst.phys_pos_curve.points[1].x, 5.0); // slot beyond the count kept
-
-    MotionInstance &neg = make_instance();
-    load(neg, {block("TC3H", {floats({3})}), v_block(-4, 1, 1)}); // a later version reads too
-    EXPECT_EQ(neg.phys_pos_curve.count, 0);
-    EXPECT_EQ(neg.phys_rot_curve.count, 1);
-    EXPECT_EQ(neg.phys_rot_curve.points[0].value, 0.5);
+// The curve block holds both curves' points one after the other: a count beyond a curve's
+// 32 slots is refused with the block and the count, never cut (which would read the
+// second curve from the first one's extra points). Counts within the slots read both
+// curves exactly.
+TEST_F(SceneBlocks, CurveCountsBeyondTheSlotsAreRefusedAndNeverShiftTheOtherCurve) {
+    struct Case {
+        float position_count, rotation_count;
+        const char *refusal; // "" when both curves load
+    };
+    const Case cases[] = {
+        {2, 3, ""},
+        {0, 32, ""},
+        {10000, 2, "block TC3V: phys_pos_curve holds 10000 points; a curve holds 0 to 32"},
+        {2, 40, "block TC3V: phys_rot_curve holds 40 points; a curve holds 0 to 32"},
+        {-4, 1, "block TC3V: phys_pos_curve holds -4 points"},
+        {NAN, 1, "block TC3V: phys_pos_curve holds nan points"},
+    };
+    for (const Case &c : cases) {
+        MotionInstance &inst = make_instance();
+        const MotionInstance before = inst;
+        const int pos = c.position_count >= 0 && c.position_count <= 32 ? int(c.position_count) : 0;
+        const int rot = c.rotation_count >= 0 && c.rotation_count <= 32 ? int(c.rotation_count) : 0;
+        // Position points have value 0.25, rotation points 0.75; x counts on across both.
+        std::vector<BlockItem> items = {floats({1.0f, c.position_count, 1.0f, c.rotation_count})};
+        const int written = c.refusal[0] == '\0' ? pos + rot : 64;
+        for (int i = 0; i < written; ++i)
+            items.push_back(floats({static_cast<float>(i), i < pos ? 0.25f : 0.75f}));
+        const std::string refusal =
+            load_refusal(inst, {block("TC3H", {floats({2})}), block("TC3V", items)});
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+        if (c.refusal[0] != '\0') {
+            EXPECT_EQ(std::memcmp(&inst.phys_pos_curve, &before.phys_pos_curve,
+                                  sizeof inst.phys_pos_curve),
+                      0);
+            EXPECT_EQ(std::memcmp(&inst.phys_rot_curve, &before.phys_rot_curve,
+                                  sizeof inst.phys_rot_curve),
+                      0);
+            continue;
+        }
+        ASSERT_EQ(inst.phys_pos_curve.count, pos);
+        ASSERT_EQ(inst.phys_rot_curve.count, rot);
+        for (int i = 0; i < pos; ++i) EXPECT_EQ(inst.phys_pos_curve.points[i].value, 0.25);
+        for (int i = 0; i < rot; ++i) {
+            EXPECT_EQ(inst.phys_rot_curve.points[i].x, pos + i);
+            EXPECT_EQ(inst.phys_rot_curve.points[i].value, 0.75);
+        }
+    }
 }
 
 TEST_F(SceneBlocks, ShortBlocksReadZerosAndFifteenSwitchesLoadAsWritten) {
@@ -253,15 +284,65 @@ TEST_F(SceneBlocks, LoadIntoLiveChannelsReplacesTheirValues) {
     }
 }
 
-TEST_F(SceneBlocks, NonFiniteAndHugeIntegersLoadWithoutOverflow) {
+// A stored value its setting cannot hold is refused, naming the block and the setting, and
+// the setting keeps its value; the popups' indices stay the popups' matter.
+TEST_F(SceneBlocks, ValuesASettingCannotHoldAreRefusedAndKeepTheSetting) {
+    struct Case {
+        BlockStream stream;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {{block("TC3M", {floats({1, 4, NAN})})}, "block TC3M: Seed (shake_seed): nan is not"},
+        {{block("TC3G", {floats({1, NAN})})}, "block TC3G: Mix (master_mix): nan is not"},
+        {{block("TC3G", {floats({-1e30f, 1})})},
+         "block TC3G: Enable (global_enable): -1.0000000150474662e+30 is beyond a switch"},
+        {{block("TC3M", {floats({1, 1e30f})})},
+         "block TC3M: Shake Speed (shake_freq): 1.0000000150474662e+30 is beyond a rate's range, "
+         "-1000 to 1000 hertz"},
+        {{block("TC3Y", {floats({0.5f, INFINITY})})},
+         "block TC3Y: Pos Stiffness (phys_pos_spring): inf is not a finite number"},
+    };
+    for (const Case &c : cases) {
+        MotionInstance &inst = make_instance();
+        const MotionInstance before = inst;
+        const std::string refusal = load_refusal(inst, c.stream);
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+        EXPECT_EQ(inst.shake_seed, before.shake_seed);
+        EXPECT_EQ(inst.master_mix, before.master_mix);
+        EXPECT_EQ(inst.global_enable, before.global_enable);
+        EXPECT_EQ(inst.shake_freq, before.shake_freq);
+        EXPECT_EQ(inst.phys_pos_spring, before.phys_pos_spring);
+    }
     MotionInstance &inst = make_instance();
-    load(inst, {block("TC3M", {floats({1, 1, NAN})}), block("TC3G", {floats({-1e30f, NAN})}),
-                block("TC3P", {floats({INFINITY, 3e9f})})});
-    EXPECT_EQ(inst.shake_seed, 0);
-    EXPECT_EQ(inst.global_enable, INT_MIN);
-    EXPECT_TRUE(std::isnan(inst.master_mix)); // reals are taken as stored
+    load(inst, {block("TC3P", {floats({INFINITY, 3e9f})})});
     EXPECT_EQ(inst.builtin_preset_index, INT_MAX);
     EXPECT_EQ(inst.user_preset_index, INT_MAX);
+}
+
+// A channel the host refuses (a key that is not finite) refuses the load, naming the
+// channel; the channel keeps the value the blocks gave it.
+TEST_F(SceneBlocks, ChannelDataTheHostRefusesRefusesTheLoad) {
+    MotionInstance &src = make_instance();
+    ensure_param_channels(src);
+    channel(src, kShakeRow)->envelope.keys.set_key(1.0, 4.0);
+    BlockStream stream = save(src);
+    bool planted = false;
+    for (BlockItem &item : stream) {
+        host::Block &b = item.nested.front();
+        if (host::block_tag(b.id) != "TC3E") continue;
+        for (BlockItem &data : b.items) {
+            if (!planted && data.kind == BlockItem::Kind::Text && data.text == "1 4") {
+                data.text = "1 nan";
+                planted = true;
+            }
+        }
+    }
+    ASSERT_TRUE(planted) << "the saved key's text";
+    MotionInstance &dst = make_instance("Second");
+    const std::string refusal = load_refusal(dst, stream);
+    EXPECT_EQ(refusal.rfind("block TC3E: channel ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("not a finite number"), std::string::npos) << refusal;
+    EXPECT_TRUE(std::isfinite(channel(dst, kShakeRow)->value(1.0)));
 }
 
 TEST_F(SceneBlocks, NullArgumentsDoNothing) {
