@@ -64,6 +64,7 @@ RunCommand define_panel(CLI::App &app);
 RunCommand define_trail(CLI::App &app);
 RunCommand define_bake(CLI::App &app);
 RunCommand define_preview(CLI::App &app);
+RunCommand define_controls(CLI::App &app);
 
 } // namespace tavencam::cli
 

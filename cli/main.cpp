@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
     std::map<const CLI::App *, RunCommand> runners;
     for (RunCommand (*define)(CLI::App &) :
-         {define_bake, define_preview, define_demo, define_panel, define_trail}) {
+         {define_bake, define_preview, define_demo, define_controls, define_panel, define_trail}) {
         RunCommand run = define(app);
         runners[app.get_subcommands([](CLI::App *) { return true; }).back()] = std::move(run);
     }

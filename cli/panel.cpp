@@ -1,7 +1,9 @@
-// `tavencam panel`: opens the settings panel of the demo camera's motion modifier, drives it
-// and shows it as text or as pictures of its tabs.
+// `tavencam panel [INPUT]`: opens the settings panel of a modified item's motion modifier
+// (the demo camera's without an input), drives it and shows it as text or as pictures of
+// its tabs.
 #include "cli/commands.h"
-#include "host/demo_scene.h"
+#include "cli/controls.h"
+#include "cli/inspect.h"
 #include "host/host.h"
 #include "host/panel_render.h"
 #include "host/xpanel.h"
@@ -30,6 +32,8 @@ struct Step {
 };
 
 struct PanelOptions {
+    std::string input; ///< "" for the demo scene
+    std::string item;  ///< "" for the first modified item
     std::vector<Step> steps;
     std::string png_dir;
     std::string content_dir;
@@ -89,11 +93,14 @@ bool reports_failure(const host::MessageRecord &m) {
     return m.line1.rfind("Failed to ", 0) == 0 || m.line1 == "No preset selected.";
 }
 
-// Runs one step; false with a message when the panel refuses it or a pressed button
-// reports that its action failed.
-bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel, const Step &step,
-              std::string &error) {
+// Runs one step; false with a message (and the exit status in `status`) when the panel
+// refuses it or a pressed button reports that its action failed. Controls are named as
+// `tavencam controls` lists them; a refused name or value is a usage error.
+bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel,
+              host::MotionModifier &modifier, const std::vector<Control> &controls,
+              const Step &step, std::string &error, int &status) {
     host::PanelOutcome outcome;
+    std::string done;
     switch (step.kind) {
     case Step::Kind::answer:
     case Step::Kind::yes:
@@ -103,15 +110,52 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
         toolkit.set_time(step.seconds);
         std::cout << "time " << step.seconds << " s\n";
         return true;
-    case Step::Kind::set:
-        outcome = toolkit.set_value(panel, step.control, step.value);
-        break;
-    case Step::Kind::choose:
-        outcome = toolkit.choose(panel, step.control, step.value);
-        break;
+    case Step::Kind::set: {
+        const Outcome set = set_control(host, toolkit, panel, modifier, controls, step.control,
+                                        step.value, done, error);
+        if (set != Outcome::done) {
+            error = "--set " + step.control + "=" + step.value + ": " + error;
+            if (set == Outcome::usage) status = kExitUsage;
+            return false;
+        }
+        std::cout << "set " << done << "\n";
+        host.evaluate_updates();
+        return true;
+    }
+    case Step::Kind::choose: {
+        // A label that several popups share still names the one popup holding the entry.
+        std::string find_error;
+        const Control *c = find_control(controls, step.control, find_error);
+        outcome =
+            toolkit.choose(panel, c != nullptr ? control_id_text(c->id) : step.control, step.value);
+        if (!outcome.ok) {
+            error = "--choose " + step.control + "=" + step.value + ": " +
+                    (c == nullptr ? find_error : outcome.error);
+            status = kExitUsage;
+            return false;
+        }
+        const host::PanelControl *pc = panel.model().control(outcome.control);
+        const host::PanelGroup *tab = pc != nullptr ? panel.model().tab_of(pc->id) : nullptr;
+        std::cout << "chose " << (tab != nullptr ? tab->label + "/" : "")
+                  << (pc != nullptr ? pc->label : step.control) << " \"" << step.value << "\""
+                  << " (refresh " << outcome.refresh << ")";
+        if (pc != nullptr && outcome.refresh == LWXPRC_FULL)
+            std::cout << "; the panel now shows " << host::control_text(toolkit, panel, *pc);
+        std::cout << "\n";
+        host.evaluate_updates();
+        return true;
+    }
     case Step::Kind::press: {
+        std::string find_error;
+        const Control *c = find_control(controls, step.control, find_error);
+        if (c == nullptr || c->kind != ControlKind::button) {
+            error = "--press " + step.control + ": " +
+                    (c == nullptr ? find_error : "\"" + c->label + "\" is not a button");
+            status = kExitUsage;
+            return false;
+        }
         const std::size_t shown_before = host.messages().shown().size();
-        outcome = toolkit.press(panel, step.control);
+        outcome = toolkit.press(panel, control_id_text(c->id));
         const std::vector<host::MessageRecord> &shown = host.messages().shown();
         for (std::size_t i = shown_before; outcome.ok && i < shown.size(); ++i) {
             if (reports_failure(shown[i])) {
@@ -119,23 +163,16 @@ bool run_step(host::Host &host, host::PanelToolkit &toolkit, host::XPanel &panel
                 outcome.error = "pressing " + step.control + " failed: " + shown[i].line1;
             }
         }
-        break;
-    }
-    }
-    if (!outcome.ok) {
-        error = outcome.error;
-        return false;
-    }
-    if (step.kind == Step::Kind::press) {
+        if (!outcome.ok) {
+            error = outcome.error;
+            return false;
+        }
         std::cout << "pressed " << step.control << "\n";
-    } else {
-        const host::PanelControl *c = panel.model().control(outcome.control);
-        std::cout << (step.kind == Step::Kind::set ? "set " : "chose ")
-                  << (c != nullptr ? host::control_text(toolkit, panel, *c) : step.control)
-                  << " (refresh " << outcome.refresh << ")\n";
+        // The host evaluates what the panel changed, as it does after every edit.
+        host.evaluate_updates();
+        return true;
     }
-    // The host evaluates what the panel changed, as it does after every edit.
-    host.evaluate_updates();
+    }
     return true;
 }
 
@@ -155,30 +192,25 @@ int run_panel(const PanelOptions &options) {
     host::PanelToolkit toolkit(host);
     if (!host.load_module(module_path(options.module), error))
         return command_failed(kCommand, error);
-    host::Item &camera = host::build_demo_scene(host);
-    host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr)
-        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
     std::error_code ec;
     const std::string content = options.content_dir.empty()
                                     ? std::filesystem::current_path(ec).string()
                                     : options.content_dir;
     host.set_content_directory(content);
-    host.evaluate(0.0);
-
-    LWInterface ui{};
-    const int result = host.open_settings(*modifier, ui);
-    host::XPanel *panel = toolkit.panel_from(ui.panel);
-    if (result != AFUNC_OK || panel == nullptr)
-        return command_failed(kCommand, "the module built no settings panel (activation result " +
-                                            std::to_string(result) + ")");
+    Inspected open;
+    if (!open_inspected(host, toolkit, options.input, options.item, open, error))
+        return command_failed(kCommand, error);
+    host::XPanel *panel = open.panel;
+    LWInterface &ui = open.ui;
+    const std::vector<Control> controls = module_controls(*panel);
+    const host::UnitOf unit_of = [](const host::PanelControl &c) { return shown_unit(c); };
 
     int status = kExitOk;
     queue_answers(host.messages(), options.steps);
     for (const Step &step : options.steps) {
-        if (!run_step(host, toolkit, *panel, step, error)) {
+        if (!run_step(host, toolkit, *panel, *open.modifier, controls, step, error, status)) {
+            if (status == kExitOk) status = kExitFailure;
             std::cerr << kName << ": " << printable(error) << "\n";
-            status = kExitFailure;
             break;
         }
     }
@@ -187,7 +219,7 @@ int run_panel(const PanelOptions &options) {
                   << " answer(s) given were not asked for\n";
 
     if (status == kExitOk && (options.text || options.png_dir.empty()))
-        std::cout << host::panel_text(toolkit, *panel);
+        std::cout << host::panel_text(toolkit, *panel, unit_of);
     if (status == kExitOk && !options.png_dir.empty()) {
         std::filesystem::create_directories(options.png_dir, ec);
         if (ec) {
@@ -220,8 +252,13 @@ int run_panel(const PanelOptions &options) {
 RunCommand define_panel(CLI::App &app) {
     auto a = std::make_shared<PanelArguments>();
     CLI::App *command = app.add_subcommand(
-        kCommand, "open the settings panel of the demo camera's motion modifier, drive it and "
-                  "print it or draw its tabs");
+        kCommand, "open the settings panel of a modified item's motion modifier (the demo "
+                  "camera's without INPUT), drive it and print it or draw its tabs");
+    command->add_option("INPUT", a->options.input,
+                        "scene file (.json), .chan file or glTF whose item to open (default: "
+                        "the demo scene)");
+    command->add_option("--item", a->options.item, "the modified item to open (default: the first)")
+        ->type_name("NAME");
     command->footer(
         "Steps run in the order given, at the panel's current time. Answers are given in\n"
         "advance: the questions the steps ask take them in the order given, wherever they\n"
@@ -232,8 +269,10 @@ RunCommand define_panel(CLI::App &app) {
             ->allow_extra_args(false)
             ->group("Steps");
     };
-    a->set_option = step("--set", a->set, "CONTROL=VALUE",
-                         "type a value (a label, \"Tab/Label\" or an identifier)");
+    a->set_option =
+        step("--set", a->set, "CONTROL=VALUE",
+             "type a value into a control (its label, \"Tab/Label\", identifier, preset key "
+             "or channel; 'tavencam controls' lists them)");
     a->choose_option =
         step("--choose", a->choose, "CONTROL=ENTRY", "choose a popup entry by name or index");
     a->press_option = step("--press", a->press, "CONTROL", "press a button");

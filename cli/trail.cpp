@@ -1,9 +1,9 @@
-// `tavencam trail`: plays the demo scene with the camera's "Motion Trail" switched on in
-// its settings panel, places the module's trail object on the camera and draws what it
-// draws into DIR/trail.png (top and side views).
+// `tavencam trail [INPUT]`: plays a scene (the demo scene without an input) with a modified
+// item's "Motion Trail" switched on in its settings panel, places the module's trail
+// object on the item and draws what it draws into DIR/trail.png (top and side views).
 #include "cli/commands.h"
+#include "cli/inspect.h"
 #include "host/custom_obj.h"
-#include "host/demo_scene.h"
 #include "host/host.h"
 #include "host/xpanel.h"
 
@@ -21,6 +21,8 @@ namespace {
 constexpr const char *kCommand = "trail";
 
 struct TrailOptions {
+    std::string input; ///< "" for the demo scene
+    std::string item;  ///< "" for the first modified item
     std::string out_dir = "out/demo";
     std::string module;
 };
@@ -33,19 +35,17 @@ int run_trail(const TrailOptions &options) {
     host::PanelToolkit toolkit(host);
     if (!host.load_module(module_path(options.module), error))
         return command_failed(kCommand, error);
-    host::Item &camera = host::build_demo_scene(host);
-    host::MotionModifier *modifier = host.attach_motion(camera, error);
-    if (modifier == nullptr)
-        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
-    LWInterface ui{};
-    host::XPanel *panel =
-        host.open_settings(*modifier, ui) == AFUNC_OK ? toolkit.panel_from(ui.panel) : nullptr;
-    if (panel == nullptr)
-        return command_failed(kCommand, "the motion modifier's settings panel does not open");
+    Inspected open;
+    if (!open_inspected(host, toolkit, options.input, options.item, open, error))
+        return command_failed(kCommand, error);
+    host::XPanel *panel = open.panel;
+    host::Item &camera = *open.item;
+    host::MotionModifier *modifier = open.modifier;
     const host::PanelOutcome on = toolkit.set_value(*panel, "Motion Trail", "on");
     if (!on.ok) return command_failed(kCommand, "cannot switch the motion trail on: " + on.error);
 
-    for (int frame = 0; frame <= host::kDemoLastFrame; ++frame) host.evaluate_frame(frame);
+    const int first = host.scene_info().frameStart, last = host.scene_info().frameEnd;
+    for (int frame = first; frame <= last; ++frame) host.evaluate_frame(frame);
     auto trail = host::CustomObject::place(host, "TC_MotionTrail", &camera, error);
     if (trail == nullptr)
         return command_failed(kCommand, "cannot place the trail object: " + error);
@@ -64,9 +64,10 @@ int run_trail(const TrailOptions &options) {
         return command_failed(kCommand, error);
     host.destroy(*modifier);
     host.unload_module();
-    std::cout << "Drew the demo camera's motion trail (" << segments << " segments, the last "
-              << segments + 1 << " of " << host::kDemoLastFrame + 1 << " frames) to " << path
-              << "\n";
+    std::cout << "Drew "
+              << (options.input.empty() ? "the demo camera" : "\"" + printable(camera.name) + "\"")
+              << "'s motion trail (" << segments << " segments, the last " << segments + 1 << " of "
+              << last - first + 1 << " frames) to " << path << "\n";
     return kExitOk;
 }
 
@@ -75,8 +76,15 @@ int run_trail(const TrailOptions &options) {
 RunCommand define_trail(CLI::App &app) {
     auto options = std::make_shared<TrailOptions>();
     CLI::App *command = app.add_subcommand(
-        kCommand, "play the demo scene with the camera's motion trail switched on and draw the "
-                  "trail object's lines in top and side views to DIR/trail.png");
+        kCommand, "play a scene (the demo scene without INPUT) with a modified item's motion "
+                  "trail switched on and draw the trail object's lines in top and side views to "
+                  "DIR/trail.png");
+    command->add_option("INPUT", options->input,
+                        "scene file (.json), .chan file or glTF to play (default: the demo scene)");
+    command
+        ->add_option("--item", options->item,
+                     "the modified item whose trail to draw (default: the first)")
+        ->type_name("NAME");
     command->add_option("--out", options->out_dir, "directory for trail.png")
         ->type_name("DIR")
         ->capture_default_str();

@@ -30,23 +30,22 @@ double key_guard_factor(MotionState &S, const double pos[3], const double rot[3]
     const bool real_step = dt > 1e-9;
     const bool fading = S.guard_active != 0 && t - S.guard_start < window;
     // A jump's steps are mended: their measurements are the ones from before the jump.
-    // The first step after the fade that follows a mended step is not tested: its previous
-    // speed is the mended one, and a lasting change of pace (a walk breaking into a run)
-    // would read as a jump against it on every step and hold the offsets at zero for
-    // good. That step takes the motion as it is instead.
-    const bool release = S.guard_mended != 0 && !fading;
+    // A lasting change of pace (a walk breaking into a run) reads as a jump against them
+    // on every step of the fade. The first step after the fade that follows a mended step
+    // (the release step) is therefore tested against the pace the jump's later steps
+    // moved at, not against the mended speed: the new pace passes and is taken up, a cut
+    // on that step is still a jump.
+    const bool release = S.guard_mended != 0 && !fading && S.guard_pace >= 0.0;
+    const double pace = release ? S.guard_pace : S.prev_speed;
 
-    bool jump = false;
-    if (!release) {
-        const double dpos = max_abs_difference(pos, S.prev_position);
-        const double drot = max_abs_difference(rot, S.prev_rotation);
-        // The allowance for honest motion comes from the speed of the step before: this
-        // step's speed already contains the jump. Without a previous speed (the first
-        // step after an initialisation) only the rotation is tested.
-        const double threshold = (S.prev_speed + 0.1) * dt * 3.0;
-        const bool pos_jump = S.step_count >= 2 && dpos > threshold && dpos > 0.05;
-        jump = pos_jump || drot > 0.15;
-    }
+    const double dpos = max_abs_difference(pos, S.prev_position);
+    const double drot = max_abs_difference(rot, S.prev_rotation);
+    // The allowance for honest motion comes from the speed of the step before: this
+    // step's speed already contains the jump. Without a previous speed (the first step
+    // after an initialisation) only the rotation is tested.
+    const double threshold = (pace + 0.1) * dt * 3.0;
+    const bool pos_jump = S.step_count >= 2 && dpos > threshold && dpos > 0.05;
+    const bool jump = pos_jump || drot > 0.15;
     if (jump) {
         // A jump during the fade belongs to the same jump (a cut keyed over a few
         // frames): it is mended too, but the fade keeps running from the first one.
@@ -58,6 +57,11 @@ double key_guard_factor(MotionState &S, const double pos[3], const double rot[3]
         // The jump is not motion: the measurements of this step keep the previous step's
         // values, so that the springs, the turn tilt and the lean restart from rest.
         if (real_step) {
+            // The pace of the mended steps after the first (which holds the jump itself).
+            if (S.guard_mended == 0)
+                S.guard_pace = -1.0;
+            else if (S.guard_pace < 0.0 || S.speed < S.guard_pace)
+                S.guard_pace = S.speed;
             copy3(S.velocity, S.prev_velocity);
             S.speed = S.prev_speed;
             copy3(S.ang_velocity, S.prev_ang_velocity);
@@ -74,6 +78,7 @@ double key_guard_factor(MotionState &S, const double pos[3], const double rot[3]
             copy3(S.prev_ang_velocity, S.ang_velocity);
         }
         S.guard_mended = 0;
+        S.guard_pace = -1.0;
     }
 
     if (S.guard_active != 0) {

@@ -1,20 +1,17 @@
-/// The key guard, and the limit of replayed frames.
+/// The key guard.
 ///
-/// The step (pipeline.h) replays skipped frames through its own frame function, at most
-/// `kCatchUpLimit` of them per evaluation. `key_guard_factor` detects a jump of the keyed
-/// motion between two steps and fades the procedural offsets back in; played and
-/// replayed frames both run it. Jumps during the fade (a cut keyed over a few frames)
-/// belong to the first one; the step after the fade takes the keyed motion as it is, so
-/// a lasting change of pace is guarded once.
+/// The step (pipeline.h) replays skipped frames through its own frame function.
+/// `key_guard_factor` detects a jump of the keyed motion between two steps and fades the
+/// procedural offsets back in; played and replayed frames both run it. Jumps during the
+/// fade (a cut keyed over a few frames) belong to the first one. The step after the fade
+/// is tested against the pace of the jump's later steps rather than the speed before it,
+/// so a lasting change of pace is guarded once, and a cut on that step is still guarded.
 #ifndef TAVENCAM_ENGINE_KEY_GUARD_H
 #define TAVENCAM_ENGINE_KEY_GUARD_H
 
 #include "engine/motion_state.h"
 
 namespace tavencam {
-
-/// Most frames one evaluation replays.
-constexpr int kCatchUpLimit = 4000;
 
 /// Fade factor in 0..1 of the procedural offsets at t, given the keyed position and
 /// rotation of this step, the step dt, the sampled key guard length kgf (frames) and the

@@ -19,13 +19,15 @@ void init_motion_state(MotionState &state) {
 }
 
 void reset_motion_state(MotionState &state) {
-    // The start of the run and the seeds survive a restart: a rewind replays from the
-    // first evaluated time, and the seeds are set again at the next initialisation.
+    // The seeds and the warm-up's start survive a restart until the next start sets them
+    // again; the frame grid's rate, origin and the frames known not to start a run stay.
     const double startup_time = state.startup_time;
     const double seed_a = state.noise_seed_a;
     const double seed_b = state.noise_seed_b;
     const double start_time = state.start_time;
-    const int start_time_set = state.start_time_set;
+    const double grid_fps = state.grid_fps;
+    const double origin_frame = state.origin_frame;
+    const double unstarted_until = state.unstarted_until;
 
     state = MotionState{};
     state.last_time = kNoTime;
@@ -33,16 +35,19 @@ void reset_motion_state(MotionState &state) {
     state.noise_seed_a = seed_a;
     state.noise_seed_b = seed_b;
     state.start_time = start_time;
-    state.start_time_set = start_time_set;
+    state.grid_fps = grid_fps;
+    state.origin_frame = origin_frame;
+    state.unstarted_until = unstarted_until;
     state.needs_init = 1;
     state.guard_start = kNoTime;
+    state.guard_pace = -1.0;
 }
 
 namespace {
 
 // The reals of the state from last_time to start_time lie side by side; the finiteness
 // test reads them as one run of 64-bit words.
-constexpr std::size_t kRealRun = offsetof(MotionState, start_time_set) / sizeof(double);
+constexpr std::size_t kRealRun = offsetof(MotionState, needs_init) / sizeof(double);
 static_assert(offsetof(MotionState, last_time) == 0);
 static_assert(offsetof(MotionState, start_time) == (kRealRun - 1) * sizeof(double));
 
@@ -59,7 +64,8 @@ inline std::uint64_t non_finite_flag(std::uint64_t w) {
 
 bool state_values_are_finite(const MotionState &s) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
-    std::uint64_t flags = non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start));
+    std::uint64_t flags = non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start)) |
+                          non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_pace));
     std::size_t i = 0;
 #if defined(__GNUC__)
     // Two words at a time, the loop written out: the step runs this test on every frame.

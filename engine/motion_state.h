@@ -7,6 +7,7 @@
 #ifndef TAVENCAM_ENGINE_MOTION_STATE_H
 #define TAVENCAM_ENGINE_MOTION_STATE_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavencam {
@@ -23,6 +24,9 @@ constexpr double kNoTime = -1e9;
 
 /// Number of points in the trail ring.
 constexpr int kTrailSize = 256;
+
+/// Bytes of a state's values: every member of `MotionState` before its trail ring.
+constexpr std::size_t kStateValueBytes = 448;
 
 /// One recorded final position (parent space, after all offsets) and its time.
 struct TrailPoint {
@@ -95,19 +99,33 @@ struct MotionState {
     double startup_time;           ///< seconds; where the warm-up counts from
     double noise_seed_a;           ///< noise input offset: shake_seed * 7.13 + 42.0
     double noise_seed_b;           ///< noise input offset: shake_seed * 3.37 + 137.0
-    double start_time;  ///< seconds; the run's origin: 0, or the first time when at or before 0
-    int start_time_set; ///< non-zero once start_time holds the first initialisation's time
-    int needs_init;     ///< non-zero: initialise at the next evaluation
-    int step_count;     ///< steps since the last (re)initialisation, 1 right after it
-    double guard_start; ///< seconds; time of the last detected jump of the keyed motion
-    int guard_active;   ///< non-zero while the key guard fade runs
-    int guard_mended;   ///< non-zero when the last step was a jump with mended measurements
+    double start_time;             ///< seconds; the time of the run's first frame
+    int needs_init;                ///< non-zero: the run starts again at the next evaluation
+    int step_count;                ///< steps since the last (re)initialisation, 1 right after it
+    double guard_start;            ///< seconds; time of the last detected jump of the keyed motion
+    double guard_pace; ///< slowest speed of the mended steps after a jump's first; < 0: none
+    int guard_active;  ///< non-zero while the key guard fade runs
+    int guard_mended;  ///< non-zero when the last step was a jump with mended measurements
     TrailPoint trail[kTrailSize];     ///< ring of recorded final positions
     int trail_head;                   ///< next trail entry to write, 0..kTrailSize-1
     int trail_count;                  ///< valid trail entries, 0..kTrailSize
     SpringTermsMemo pos_spring_terms; ///< step terms of the position springs
     SpringTermsMemo rot_spring_terms; ///< step terms of the rotation springs
+
+    // The frame grid. The values above (everything before `trail`) are the state at the
+    // whole frame `frame`: the run started at the scene's origin and played every frame
+    // up to it. The step keeps the values at the frame before it too, so that an
+    // evaluation just before the frame, or the frame again, needs no replay.
+    double grid_fps;        ///< frames per second the frames are counted at; 0 before any
+    double origin_frame;    ///< the scene's origin, frame number
+    double unstarted_until; ///< frames from the origin to this one have non-finite keys
+    double frame;           ///< frame number of the values, valid while needs_init is 0
+    int before_valid;       ///< non-zero when `before` holds the values at `frame` - 1
+    unsigned char before[kStateValueBytes]; ///< the values at `frame` - 1, as bytes
 };
+
+static_assert(offsetof(MotionState, trail) == kStateValueBytes,
+              "kStateValueBytes is the size of the state's values, everything before the trail");
 
 /// Sets the state of a new instance: last_time kNoTime, startup_time -1000, needs_init 1,
 /// every other field 0.
@@ -122,10 +140,10 @@ void measure_step(MotionState &state, const double wpos[3], const double rot[3],
 void advance_step(MotionState &state, const double pos[3], const double rot[3],
                   const double wpos[3], double t);
 
-/// True when every real of the state outside the trail ring is finite: the measurements,
-/// springs, phases, accumulators and times. The step keeps it so, with the trail point it
-/// writes (trail_point_is_finite): a frame that would leave a non-finite value behind
-/// leaves the state as the frame before left it.
+/// True when every real of the state's values (the members before the trail ring) is
+/// finite: the measurements, springs, phases, accumulators and times. The step keeps it so, with
+/// the trail point it writes (trail_point_is_finite): a frame that would leave a non-finite value
+/// behind leaves the state as the frame before left it.
 bool state_values_are_finite(const MotionState &state);
 
 /// True when the point's position and time are finite.
@@ -137,8 +155,8 @@ bool trail_point_is_finite(const TrailPoint &point);
 void clear_spring_state(MotionState &state);
 
 /// Starts the state afresh (copy, rewind): clears measurements, springs, phases, the key
-/// guard and the trail, marks it for initialisation. Keeps startup_time, the noise seeds
-/// and start_time with its flag.
+/// guard and the trail, marks it for initialisation. Keeps startup_time, the noise seeds,
+/// start_time and the frame grid's rate, origin and known unstarted frames.
 void reset_motion_state(MotionState &state);
 
 } // namespace tavencam

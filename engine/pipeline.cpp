@@ -111,10 +111,11 @@ void shape_by_rig(const MotionSettings &settings, const MotionState &s, MotionOf
 /// real step. This is the one place that orders the stages. `offsets` false skips the
 /// work whose only product is the frame's offsets (the stateless layers and the shaping);
 /// the replay passes false when neither a rate limit nor the trail will read them, and
-/// the returned motion is then the keyed one.
+/// the returned motion is then the keyed one. `record` false leaves the trail alone: the
+/// caller runs the frame on values it puts back afterwards.
 inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
                              const KeyedMotion &keyed, const ParamSample &sample, double t,
-                             double ft, const AimInputs *aim, bool offsets) {
+                             double ft, const AimInputs *aim, bool offsets, bool record = true) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
@@ -189,7 +190,7 @@ inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
 
     if (!real_step) return out;
 
-    if (settings.trail_show) {
+    if (settings.trail_show && record) {
         s.trail[s.trail_head] = TrailPoint{out.pos[0], out.pos[1], out.pos[2], t};
         s.trail_head = (s.trail_head + 1) % kTrailSize;
         if (s.trail_count < kTrailSize) ++s.trail_count;
@@ -201,61 +202,127 @@ inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
     return out;
 }
 
-/// The state before its trail ring, kept while a frame runs. Copied in 16-byte pieces:
-/// a copy of this size as one block compiles to a string instruction that costs more than
-/// the rest of the frame's guard.
-constexpr std::size_t kStateValueBytes = offsetof(MotionState, trail);
-struct StateValues {
-    unsigned char bytes[kStateValueBytes];
-};
+// ---- the state's values -----------------------------------------------------------------
+// The values of a state are every member before its trail ring. They are copied in 16-byte
+// pieces: a copy of this size as one block compiles to a string instruction that costs
+// more than the rest of the frame's guard.
 static_assert(kStateValueBytes % 16 == 0);
 
-inline StateValues save_values(const MotionState &s) {
-    StateValues v;
-    const auto *from = reinterpret_cast<const unsigned char *>(&s);
+inline void copy_values(unsigned char *to, const unsigned char *from) {
 #pragma GCC unroll 64
-    for (std::size_t i = 0; i < kStateValueBytes; i += 16) std::memcpy(v.bytes + i, from + i, 16);
-    return v;
+    for (std::size_t i = 0; i < kStateValueBytes; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
-inline void restore_values(MotionState &s, const StateValues &v) {
-    std::memcpy(&s, v.bytes, kStateValueBytes);
+inline void save_values(const MotionState &s, unsigned char *to) {
+    copy_values(to, reinterpret_cast<const unsigned char *>(&s));
 }
 
-/// run_frame that keeps the state finite. A non-finite input (a NaN key, an infinite
-/// envelope value) may spoil this frame's output, but it must not stay in the state and
-/// spoil every frame after it: when the frame leaves any non-finite value in the state,
-/// the state goes back to what the frame before left, trail ring included.
-FinalMotion finite_frame(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed,
-                         const ParamSample &sample, double t, double ft, const AimInputs *aim,
-                         bool offsets) {
-    // Everything before the trail ring is copied; of the ring only the entry this frame
-    // may overwrite, and its head and count.
-    const StateValues saved = save_values(s);
+inline void restore_values(MotionState &s, const unsigned char *from) {
+    copy_values(reinterpret_cast<unsigned char *>(&s), from);
+}
+
+/// Plays a whole frame on the state: run_frame that keeps the state finite, and keeps the
+/// values it started from as the state's `before`. A non-finite input (a NaN key, an
+/// infinite envelope value) may spoil this frame's output, but it must not stay in the
+/// state and spoil every frame after it: when the frame leaves any non-finite value in the
+/// state, the state goes back to what the frame before left, trail ring included.
+FinalMotion play_frame(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed,
+                       const ParamSample &sample, double n, double t, double ft,
+                       const AimInputs *aim, bool offsets) {
+    // Everything before the trail ring is kept; of the ring only the entry this frame may
+    // overwrite, and its head and count.
+    save_values(s, s.before);
     const int head = s.trail_head, count = s.trail_count;
     const TrailPoint entry = s.trail[head];
 
     const FinalMotion out = run_frame(settings, s, keyed, sample, t, ft, aim, offsets);
+    s.frame = n;
+    s.before_valid = 1;
     const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
     if (trail_ok && state_values_are_finite(s)) return out;
-    restore_values(s, saved);
+    restore_values(s, s.before);
     s.trail_head = head;
     s.trail_count = count;
     s.trail[head] = entry;
     return out;
 }
 
-/// The frames of the scene's grid strictly between `from` and `to` (seconds), frame n at
-/// n / fps as the host computes it, each played through run_frame with its output
-/// discarded, at most kCatchUpLimit of them.
+/// One evaluation that leaves the state as it was: the frame runs on the state's values
+/// (or, with `from_before`, on the values of the frame before), which are then put back.
+/// The trail is not touched; the springs' kept step terms may gain an entry, which is
+/// never wrong.
+FinalMotion discarded_frame(const MotionSettings &settings, MotionState &s, const StepInputs &in,
+                            double ft, bool from_before) {
+    alignas(16) unsigned char current[kStateValueBytes];
+    save_values(s, current);
+    if (from_before) restore_values(s, s.before);
+    const FinalMotion out =
+        run_frame(settings, s, in.keyed, in.sample, in.time, ft, in.aim, true, false);
+    restore_values(s, current);
+    return out;
+}
+
+bool keyed_is_finite(const KeyedMotion &k) {
+    double z = 0.0;
+    for (int i = 0; i < 3; ++i) z += (k.wpos[i] + k.pos[i] + k.rot[i]) * 0.0;
+    return z == 0.0;
+}
+
+/// The values of a run that starts at time t from the keyed motion `keyed`: the
+/// measurements, springs, phases and the key guard at rest, the warm-up counting from t.
+/// The trail and the frame grid's members are not touched.
+void start_values(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed,
+                  double t) {
+    auto *bytes = reinterpret_cast<unsigned char *>(&s);
+    const std::size_t from = offsetof(MotionState, velocity);
+    std::memset(bytes + from, 0, offsetof(MotionState, lean) + sizeof(double) - from);
+    s.startup_time = t;
+    s.noise_seed_a = static_cast<double>(settings.shake_seed) * 7.13 + 42.0;
+    s.noise_seed_b = static_cast<double>(settings.shake_seed) * 3.37 + 137.0;
+    s.start_time = t;
+    copy3(s.prev_world_position, keyed.wpos);
+    copy3(s.prev_position, keyed.pos);
+    copy3(s.prev_rotation, keyed.rot);
+    s.needs_init = 0;
+    s.step_count = 1;
+    s.last_time = t;
+    s.guard_start = kNoTime;
+    s.guard_pace = -1.0;
+    s.guard_active = 0;
+    s.guard_mended = 0;
+}
+
+/// The evaluation of a time as the first of a run started there, on a copy: a time before
+/// the origin, or the run's own first frame evaluated again. The state is left as it was.
+/// A non-finite keyed motion comes back as it is.
+FinalMotion fresh_frame(const MotionSettings &settings, MotionState &s, const StepInputs &in,
+                        double ft) {
+    FinalMotion out;
+    copy3(out.pos, in.keyed.pos);
+    copy3(out.rot, in.keyed.rot);
+    if (!keyed_is_finite(in.keyed)) return out;
+    alignas(16) unsigned char current[kStateValueBytes];
+    save_values(s, current);
+    start_values(settings, s, in.keyed, in.time);
+    out = run_frame(settings, s, in.keyed, in.sample, in.time, ft, in.aim, true, false);
+    restore_values(s, current);
+    return out;
+}
+
+/// Starts the run at whole frame n from the keyed motion there: the state afresh, its
+/// values those of a start at n / fps.
+void start_run(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed, double n,
+               double fps) {
+    if (s.needs_init == 0) reset_motion_state(s);
+    start_values(settings, s, keyed, n / fps);
+    s.frame = n;
+    s.before_valid = 0;
+}
+
+/// Plays the whole frames `first` to `last` of the scene's grid, frame n at n / fps as the
+/// host computes it, each with its output discarded.
 void replay_frames(const MotionSettings &settings, MotionState &s, const ReplaySource &source,
-                   double from, double to, double fps, double ft) {
-    // Far from time 0 a frame number has no exact double; such times name no frame grid.
-    const double first_guess = std::floor(from * fps);
-    if (!(std::fabs(first_guess) < 1e15) || !(to > from)) return;
-    double n = first_guess;
-    while (n / fps <= from) n += 1.0;
-    while ((n - 1.0) / fps > from) n -= 1.0;
+                   double first, double last, double fps, double ft) {
     // The offsets of a replayed frame matter only to the rate limits' reference and to
     // the trail; without either, the stateless work is skipped.
     const bool offsets =
@@ -263,64 +330,53 @@ void replay_frames(const MotionSettings &settings, MotionState &s, const ReplayS
     // The source writes every member of both records at every frame.
     KeyedMotion item;
     ParamSample sample;
-    for (int k = 0; k < kCatchUpLimit; ++k, n += 1.0) {
+    for (double n = first; n <= last; n += 1.0) {
         const double f = n / fps;
-        if (!(f < to)) break;
         source.keyed_at(source.context, f, item);
         source.sample_at(source.context, f, sample);
-        finite_frame(settings, s, item, sample, f, ft, nullptr, offsets);
+        play_frame(settings, s, item, sample, n, f, ft, nullptr, offsets);
     }
 }
 
-/// Starts the state at the evaluated time. The origin of the run is time 0: a first
-/// start after it replays from 0, so that every frame looks as if played from there; a
-/// first start at or before 0 begins at its own time. A later restart (a rewind) keeps
-/// the origin and replays from it. The warm-up counts from the origin too.
-bool initialise_state(const MotionSettings &settings, MotionState &s, const StepInputs &in,
-                      double fps, double ft) {
-    const double t = in.time;
-    // A start from a non-finite keyed motion would carry it into every later frame; the
-    // state stays waiting for its start instead.
-    const StateValues saved = save_values(s);
-
-    if (s.start_time_set == 0) {
-        s.start_time = t > 1e-6 ? 0.0 : t;
-        s.start_time_set = 1;
+/// Brings the state to whole frame k: on from where it is, or, after a rewind or before
+/// any run, from the origin, where the run starts at the first frame whose keyed motion
+/// is finite. False when the run has not started by frame k: every frame from the origin
+/// to k has a non-finite keyed motion, or without a source to read them (the state is
+/// then left as it was). Without a source a state behind k stays where it is: the frame
+/// after it is taken as one step.
+bool reach_frame(const MotionSettings &settings, MotionState &s, const ReplaySource *source,
+                 double k, double fps, double ft) {
+    if (s.needs_init == 0 && s.frame <= k) {
+        if (source != nullptr && s.frame < k)
+            replay_frames(settings, s, *source, s.frame + 1.0, k, fps, ft);
+        return true;
     }
-    s.startup_time = s.start_time;
-    s.noise_seed_a = static_cast<double>(settings.shake_seed) * 7.13 + 42.0;
-    s.noise_seed_b = static_cast<double>(settings.shake_seed) * 3.37 + 137.0;
-    copy3(s.prev_world_position, in.keyed.wpos);
-    copy3(s.prev_position, in.keyed.pos);
-    copy3(s.prev_rotation, in.keyed.rot);
-    s.needs_init = 0;
-    s.step_count = 1;
-    s.last_time = t;
-
-    const bool from_origin = t > s.start_time + 1e-6;
-    if (from_origin) {
-        // Started at the origin, as an evaluation there would have started it. An origin
-        // whose keyed motion is not finite is started from this frame's instead.
-        if (in.replay != nullptr) {
-            KeyedMotion start{};
-            in.replay->keyed_at(in.replay->context, s.start_time, start);
-            double z = 0.0;
-            for (int i = 0; i < 3; ++i) z += (start.wpos[i] + start.pos[i] + start.rot[i]) * 0.0;
-            if (z == 0.0) {
-                copy3(s.prev_world_position, start.wpos);
-                copy3(s.prev_position, start.pos);
-                copy3(s.prev_rotation, start.rot);
-            }
-        }
-        s.last_time = s.start_time;
+    if (source == nullptr) return false;
+    // The frames known not to start a run are not read again.
+    double n = s.unstarted_until + 1.0;
+    if (n < s.origin_frame) n = s.origin_frame;
+    KeyedMotion first;
+    for (; n <= k; n += 1.0) {
+        source->keyed_at(source->context, n / fps, first);
+        if (keyed_is_finite(first)) break;
     }
-    if (!state_values_are_finite(s)) {
-        restore_values(s, saved);
+    if (!(n <= k)) {
+        if (k > s.unstarted_until) s.unstarted_until = k;
         return false;
     }
-    if (from_origin && in.replay != nullptr)
-        replay_frames(settings, s, *in.replay, s.start_time, t, fps, ft);
+    if (n - 1.0 > s.unstarted_until) s.unstarted_until = n - 1.0;
+    start_run(settings, s, first, n, fps);
+    replay_frames(settings, s, *source, n + 1.0, k, fps, ft);
     return true;
+}
+
+/// The origin of the scene's frames: its first frame when that lies before 0, else 0. A
+/// scene numbered from further than kRunFrameLimit / 2 frames after 0 starts its runs at
+/// its own first frame, so that no replay spans more than its range.
+double origin_of(int first_frame) {
+    const double first = first_frame;
+    if (first < 0.0 || first > kRunFrameLimit / 2) return first;
+    return 0.0;
 }
 
 } // namespace
@@ -349,14 +405,52 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
     const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : kDefaultFramesPerSecond;
     const double ft = frame_duration(in.frames_per_second);
 
-    if (s.needs_init == 0 && t < s.last_time - 0.001) reset_motion_state(s);
-    if (s.needs_init != 0) {
-        if (!initialise_state(settings, s, in, fps, ft)) return keyed;
-    } else if (t - s.last_time > 1.5 * ft && in.replay != nullptr) {
-        replay_frames(settings, s, *in.replay, s.last_time, t, fps, ft);
+    // Frames are counted on the grid of this rate from this origin; another grid makes
+    // the values mean other frames.
+    const double origin = origin_of(in.first_frame);
+    if (s.grid_fps != fps || s.origin_frame != origin) {
+        if (s.needs_init == 0) reset_motion_state(s);
+        s.grid_fps = fps;
+        s.origin_frame = origin;
+        s.unstarted_until = origin - 1.0;
     }
 
-    return finite_frame(settings, s, in.keyed, in.sample, t, ft, in.aim, true);
+    // Where t lies on the grid: on whole frame n (within the step's tolerance of a time
+    // evaluated again), or after whole frame `base`.
+    const double x = t * fps;
+    if (!(std::fabs(x) < 1e15)) return fresh_frame(settings, s, in, ft);
+    const double n = std::nearbyint(x);
+    const bool whole = std::fabs(t - n / fps) <= 1e-6;
+    const double base = whole ? n - 1.0 : std::floor(x);
+    // Times before the origin, and times further after it than any run reaches, are
+    // evaluated as the first frame of a run of their own.
+    if (base + 1.0 < origin || base + 1.0 - origin > kRunFrameLimit)
+        return fresh_frame(settings, s, in, ft);
+
+    if (whole) {
+        if (s.needs_init == 0 && s.frame == n) {
+            // The frame again: the same step from the same values.
+            if (s.before_valid != 0) return discarded_frame(settings, s, in, ft, true);
+            return fresh_frame(settings, s, in, ft);
+        }
+        if (reach_frame(settings, s, in.replay, base, fps, ft))
+            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim, true);
+        // The run starts at this frame.
+        if (!keyed_is_finite(in.keyed)) {
+            if (in.replay != nullptr && n > s.unstarted_until) s.unstarted_until = n;
+            return keyed;
+        }
+        start_run(settings, s, in.keyed, n, fps);
+        return fresh_frame(settings, s, in, ft);
+    }
+
+    // Between frames: one step from the state at `base`, on a copy.
+    if (s.needs_init == 0 && s.frame == base) return discarded_frame(settings, s, in, ft, false);
+    if (s.needs_init == 0 && s.frame == base + 1.0 && s.before_valid != 0)
+        return discarded_frame(settings, s, in, ft, true);
+    if (reach_frame(settings, s, in.replay, base, fps, ft))
+        return discarded_frame(settings, s, in, ft, false);
+    return fresh_frame(settings, s, in, ft);
 }
 
 } // namespace tavencam

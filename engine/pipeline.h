@@ -2,12 +2,17 @@
 ///
 /// The caller (the module shell, plugin/evaluate.h) reads the item's keyed motion, the
 /// sampled settings and, with a target, the target and the parent frame at t, and hands
-/// them to `evaluate_step`. The step keeps the runtime state across evaluations
-/// (initialise, rewind, replay over forward jumps), lets the layers and springs add
-/// offsets, shapes them by rig profile, key guard, influence, limits and master mix,
-/// records the trail and returns the final motion. Skipped frames are read back through a
-/// small table of callbacks the caller implements (`ReplaySource`). The step reads neither
-/// host services nor globals, and never allocates.
+/// them to `evaluate_step`. The step keeps the runtime state on the scene's frame grid:
+/// the state moves on only at whole frames n / fps, each played from the one before, so
+/// that every whole frame is the frame played from the scene's origin, however it was
+/// reached. A first evaluation, a jump forward or a rewind plays the frames in between
+/// (from the origin when the state lies ahead), reading them back through a small table
+/// of callbacks the caller implements (`ReplaySource`). An evaluation between whole frames
+/// takes one step from the last whole frame at or before it, on a copy of the state that
+/// is then discarded, so it gives the same motion for the same time in any order, and the
+/// motion runs smoothly from one whole frame to the next. The state keeps the values of
+/// the frame before its own as well, so samples on both sides of a frame replay nothing.
+/// The step reads neither host services nor globals, and never allocates.
 #ifndef TAVENCAM_ENGINE_PIPELINE_H
 #define TAVENCAM_ENGINE_PIPELINE_H
 
@@ -57,20 +62,29 @@ struct ReplaySource {
     void (*sample_at)(void *context, double t, ParamSample &out); ///< the settings at t seconds
 };
 
+/// Most whole frames after the origin a run reaches. The origin is the scene's first frame
+/// when that lies before 0 or more than half this limit after it, else frame 0, so every
+/// frame of a scene of up to a million frames lies within reach. A time beyond the limit
+/// is evaluated as the first frame of a run of its own, as is a time before the origin.
+constexpr double kRunFrameLimit = 2000000.0;
+
 /// Everything one evaluation reads besides the settings and the state.
 struct StepInputs {
     double time;                ///< the evaluated time, seconds
     double frames_per_second;   ///< the scene's frame rate; 0 or less means 30
+    int first_frame;            ///< the scene's first frame, from the host's scene information
     KeyedMotion keyed;          ///< the item at `time`
     ParamSample sample;         ///< the animatable settings at `time`
     const AimInputs *aim;       ///< the look-at target at `time`, null without one
     const ReplaySource *replay; ///< the item at skipped times; null: nothing is replayed
 };
 
-/// Evaluates the instance at `in.time`: brings the state to that time (initialising,
-/// restarting after a rewind, replaying skipped frames), runs one frame and returns its
-/// final motion. A non-finite time is not evaluated: the state is left alone and the keyed
-/// motion comes back unchanged.
+/// Evaluates the instance at `in.time` and returns its final motion. At a whole frame the
+/// state is brought to the frame before it (starting the run at the origin's first frame
+/// with a finite keyed motion, replaying skipped frames, restarting after a rewind) and
+/// moves on to this frame; between frames the state is brought to the whole frame before
+/// the time and left there. A non-finite time is not evaluated: the state is left alone
+/// and the keyed motion comes back unchanged.
 FinalMotion evaluate_step(const MotionSettings &settings, MotionState &state, const StepInputs &in);
 
 } // namespace tavencam

@@ -14,8 +14,7 @@ std::string number_text(double value) {
 
 std::string range_text(const PanelControl &c) {
     if (!c.has_range) return "";
-    return std::to_string(c.range_min) + ".." + std::to_string(c.range_max) + " step " +
-           std::to_string(c.range_step);
+    return std::to_string(c.range_min) + " to " + std::to_string(c.range_max);
 }
 
 std::string popup_entry(const PanelControl &c, int index) {
@@ -57,8 +56,10 @@ std::vector<std::vector<const PanelControl *>> tab_lines(const PanelModel &m,
 
 namespace {
 
-// The value part of a control's text (without label or range).
-std::string value_text(const XPanel &panel, const PanelControl &c) {
+// The value part of a control's text (without label or range), a number followed by
+// `unit` when there is one.
+std::string value_text(const XPanel &panel, const PanelControl &c, const std::string &unit) {
+    const std::string after = unit.empty() ? "" : " " + unit;
     const ShownValue &v = panel.shown(c.id);
     switch (v.kind) {
     case ShownValue::Kind::none:
@@ -74,11 +75,12 @@ std::string value_text(const XPanel &panel, const PanelControl &c) {
             text += "\" (entry " + std::to_string(v.integer) + " of " + std::to_string(count) + ")";
             return text;
         }
-        return std::to_string(v.integer);
+        return std::to_string(v.integer) + after;
     case ShownValue::Kind::number:
-        return number_text(v.number);
+        return number_text(v.number) + after;
     case ShownValue::Kind::channel:
-        return number_text(v.number) + (v.keyed ? " (channel, keyed)" : " (channel, not keyed)");
+        return number_text(v.number) + after +
+               (v.keyed ? " (channel, keyed)" : " (channel, not keyed)");
     case ShownValue::Kind::text:
         return "\"" + v.text + "\"";
     }
@@ -95,24 +97,26 @@ std::vector<unsigned long> untabbed(const PanelModel &m) {
 
 } // namespace
 
-std::string control_text(PanelToolkit &, const XPanel &panel, const PanelControl &c) {
+std::string control_text(PanelToolkit &, const XPanel &panel, const PanelControl &c,
+                         const UnitOf &unit_of) {
     if (is_button(c)) return "[" + c.label + "]";
     std::string text = c.label;
-    const std::string value = value_text(panel, c);
+    const std::string unit = unit_of && !is_switch(c) && !is_popup(c) ? unit_of(c) : "";
+    const std::string value = value_text(panel, c, unit);
     if (!value.empty()) text += " = " + value;
     const std::string range = range_text(c);
     if (!range.empty()) text += " [" + range + "]";
     return text;
 }
 
-std::string panel_text(PanelToolkit &toolkit, const XPanel &panel) {
+std::string panel_text(PanelToolkit &toolkit, const XPanel &panel, const UnitOf &unit_of) {
     const PanelModel &m = panel.model();
     std::string text = m.title + "\n";
     auto add_lines = [&](const std::vector<unsigned long> &ids) {
         for (const auto &line : tab_lines(m, ids)) {
             text += "  ";
             for (std::size_t i = 0; i < line.size(); ++i)
-                text += (i > 0 ? "  |  " : "") + control_text(toolkit, panel, *line[i]);
+                text += (i > 0 ? "  |  " : "") + control_text(toolkit, panel, *line[i], unit_of);
             text += "\n";
         }
     };

@@ -12,22 +12,29 @@
 
 #include "host/xpanel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tavencam::host {
 
+/// The unit a control's value is in, as the caller knows it ("" for none): the toolkit
+/// itself knows none.
+using UnitOf = std::function<std::string(const PanelControl &control)>;
+
 /// The panel as text: the title, then per tab a heading and one line per row of controls.
 /// Controls outside every tab follow under "(no tab)". Problems of the model end the text.
-std::string panel_text(PanelToolkit &toolkit, const XPanel &panel);
+std::string panel_text(PanelToolkit &toolkit, const XPanel &panel, const UnitOf &unit_of = {});
 
-/// How one control reads in the text (label, value, kind, range), e.g.
-/// `Shake Amount = 1.000 (channel, not keyed) [0..10 step 1]`.
-std::string control_text(PanelToolkit &toolkit, const XPanel &panel, const PanelControl &control);
+/// How one control reads in the text (label, value, unit, kind, range), e.g.
+/// `Shake Amount = 1.000 factor (channel, not keyed) [0 to 10]`.
+std::string control_text(PanelToolkit &toolkit, const XPanel &panel, const PanelControl &control,
+                         const UnitOf &unit_of = {});
 
 /// A number as the panel shows it, with three decimals.
 std::string number_text(double value);
-/// The range hint as "min..max step s", or "" without one.
+/// The range hint as "min to max", or "" without one (the hint's step is the toolkit's
+/// own business: it does not bound the value).
 std::string range_text(const PanelControl &control);
 /// The entry a popup shows for `index`, or "" when it has none.
 std::string popup_entry(const PanelControl &control, int index);

@@ -39,6 +39,11 @@ double scene_frames_per_second() {
     return scene != nullptr ? scene->framesPerSecond : 0.0;
 }
 
+int scene_first_frame() {
+    const LWSceneInfo *scene = host_globals.scene_info;
+    return scene != nullptr ? scene->frameStart : 0;
+}
+
 double frame_time() {
     return frame_duration(scene_frames_per_second());
 }
@@ -69,6 +74,7 @@ void evaluate_motion(LWInstance instance, const LWItemMotionAccess *access) {
     StepInputs in{};
     in.time = t;
     in.frames_per_second = scene_frames_per_second();
+    in.first_frame = scene_first_frame();
 
     // The keyed motion at t; the world position through the item service when present.
     access->getParam(LWIP_POSITION, t, in.keyed.pos);

@@ -2,9 +2,9 @@
 ///
 /// `evaluate_motion` reads what the engine's step needs from the host (the keyed motion
 /// through the access record, the world position through the item service, the channels'
-/// values at t, the frame rate, and with a target its world position and the parent's
-/// axes), runs `evaluate_step` (engine/pipeline.h) and writes the final motion back.
-/// Skipped frames are read through the same services at their own times. Nothing here
+/// values at t, the frame rate, the scene's first frame, and with a target its world
+/// position and the parent's axes), runs `evaluate_step` (engine/pipeline.h) and writes the final
+/// motion back. Skipped frames are read through the same services at their own times. Nothing here
 /// allocates.
 #ifndef TAVENCAM_PLUGIN_EVALUATE_H
 #define TAVENCAM_PLUGIN_EVALUATE_H
@@ -16,6 +16,9 @@ namespace tavencam {
 
 /// The scene's frames per second from "LW Scene Info 11"; 0 without it.
 double scene_frames_per_second();
+
+/// The scene's first frame from "LW Scene Info 11"; 0 without it.
+int scene_first_frame();
 
 /// Seconds per frame of the scene, 1/30 without scene info or a positive frame rate.
 double frame_time();

@@ -165,13 +165,14 @@ TEST(KeyGuardInPlayback, AChangeOfPaceIsGuardedOnceAndReleased) {
         const GuardWalk walk{c.v1, c.v2, 60, 0, 0};
         GuardPlayback p(c.kgf);
         int guarded = 0, starts = 0, zero_after = 0;
-        double last_start = p.state.guard_start;
+        double last_start = 0.0;
         for (int n = 0; n <= 200; ++n) {
             const GuardPlayback::Offsets offset = p.play(walk, n);
+            const bool started = p.state.guard_start != last_start;
+            last_start = p.state.guard_start;
             if (n < walk.change_frame) continue;
             guarded += p.state.guard_active;
-            if (p.state.guard_start != last_start) ++starts;
-            last_start = p.state.guard_start;
+            starts += started;
             if (n >= walk.change_frame + c.kgf + 1 && offset.pos + offset.rot < 1e-5) ++zero_after;
         }
         EXPECT_EQ(starts, 1) << c.name << ": the change is detected once";
@@ -215,6 +216,42 @@ TEST(KeyGuardInPlayback, ACutTriggersAndDoesNotKickTheSprings) {
             }
         }
         EXPECT_LT(after, 1.5 * uncut_after) << c.name << ": the cut kicks the springs";
+    }
+}
+
+// A change of pace that lasts through the whole fade is mended on every step of it, and
+// the first step after the fade (the release step) takes the new pace up. A cut one step
+// before that step, on it, or one step after it is guarded like a cut on any other step:
+// its velocity is not taken for motion, so it does not kick the springs and the lean, and
+// the position offsets after it stay the size of those of the same walk without the cut.
+TEST(KeyGuardInPlayback, ACutAroundTheReleaseStepIsGuardedAndDoesNotKickTheSprings) {
+    constexpr int kChange = 60; // a walk at 1 unit/s breaks into a run at 6 after frame 60
+    for (int kgf : {1, 5, 20}) {
+        // The fade starts on the run's first step, frame 61, and lasts kgf frames.
+        const int release = kChange + 1 + kgf;
+        for (int offset : {-1, 0, 1}) {
+            const int cut = release + offset;
+            const GuardWalk walk{1.0, 6.0, kChange, cut, 1};
+            const GuardWalk uncut{1.0, 6.0, kChange, 0, 0};
+            GuardPlayback p(kgf), q(kgf);
+            double after = 0.0, uncut_after = 0.0;
+            for (int n = 0; n <= cut + 100; ++n) {
+                const double offset_pos = p.play(walk, n).pos;
+                const double uncut_pos = q.play(uncut, n).pos;
+                if (n == cut) {
+                    EXPECT_EQ(p.state.guard_active, 1)
+                        << "guard " << kgf << ", cut " << offset << ": the cut is not guarded";
+                    EXPECT_LT(p.state.speed, 10.0)
+                        << "guard " << kgf << ", cut " << offset << ": the cut's speed is kept";
+                }
+                if (n > cut) {
+                    after = std::max(after, offset_pos);
+                    uncut_after = std::max(uncut_after, uncut_pos);
+                }
+            }
+            EXPECT_LT(after, 1.5 * uncut_after)
+                << "guard " << kgf << ", cut " << offset << ": the cut kicks the springs";
+        }
     }
 }
 

@@ -137,7 +137,7 @@ if "$tavencam" panel --help | grep -q -- "--press"; then
     grep -q 'Preset = "MyShot" (entry 0 of 1)' <<<"$out" || fail "user preset popup: $out"
     set +e
     out="$("$tavencam" panel --content "$content" --choose "Preset=Nowhere" 2>&1)"
-    [ $? -eq 1 ] || fail "an entry no popup has should fail"
+    [ $? -eq 2 ] || fail "an entry no popup has is a usage error (2)"
     set -e
     grep -q '"Preset" names 2 controls' <<<"$out" || fail "shared label message: $out"
 

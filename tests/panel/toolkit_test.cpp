@@ -99,7 +99,7 @@ TEST_F(Toolkit, DrivingHonoursTheRefreshCodes) {
 TEST_F(Toolkit, ShowsAsText) {
     host::XPanel &p = toy_panel();
     const std::string text = host::panel_text(toolkit_, p);
-    EXPECT_NE(text.find("== First ==\n  Flag = on\n  Speed = 2.500 [0..10 step 1]  |  [Go]\n"
+    EXPECT_NE(text.find("== First ==\n  Flag = on\n  Speed = 2.500 [0 to 10]  |  [Go]\n"
                         "  Level = \"Low\" (entry 0 of 3)\n== Second ==\n"),
               std::string::npos)
         << text;

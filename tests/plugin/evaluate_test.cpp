@@ -90,7 +90,6 @@ TEST_F(PipelineTest, FirstEvaluationAtZeroInitialisesWithoutAdvancing) {
     EXPECT_EQ(state.step_count, 1);
     EXPECT_EQ(state.last_time, 0.0);
     EXPECT_EQ(state.start_time, 0.0);
-    EXPECT_EQ(state.start_time_set, 1);
     EXPECT_EQ(state.startup_time, 0.0);
     EXPECT_DOUBLE_EQ(state.noise_seed_a, 3 * 7.13 + 42.0);
     EXPECT_DOUBLE_EQ(state.noise_seed_b, 3 * 3.37 + 137.0);
@@ -115,11 +114,15 @@ TEST_F(PipelineTest, FirstEvaluationLaterReplaysFromZero) {
     EXPECT_EQ(state.startup_time, 0.0);
     EXPECT_EQ(state.step_count, played->state.step_count);
 
-    // Before time 0 the run starts where it is first evaluated.
+    // A time before the scene's first frame is evaluated as a start of its own and
+    // leaves the state alone; a scene that starts before 0 has its origin there.
     TestInstance early{cam.id};
     eval(early, cam, -0.5);
-    EXPECT_EQ(early->state.start_time, -0.5);
-    EXPECT_EQ(early->state.step_count, 1);
+    EXPECT_EQ(early->state.needs_init, 1);
+    services.host.set_frame_range(-30, 60);
+    eval(early, cam, frame(5));
+    EXPECT_EQ(early->state.start_time, frame(-30));
+    EXPECT_EQ(early->state.step_count, 1 + 35);
 }
 
 TEST_F(PipelineTest, PlaybackMeasuresTheKeyedMotionAndAdvances) {
@@ -141,7 +144,7 @@ TEST_F(PipelineTest, EvaluatingTheSameTimeAgainLeavesTheStateAlone) {
     play(0, 6);
     const MotionState before = state;
     eval(frame(6));
-    eval(frame(6) - 0.0005); // within the tolerance of "the same time"
+    eval(frame(6) - 0.0005); // between frames: a step from frame 5 on a copy
     EXPECT_EQ(state.step_count, before.step_count);
     EXPECT_EQ(state.last_time, before.last_time);
     EXPECT_EQ(state.velocity[0], before.velocity[0]);
@@ -179,7 +182,6 @@ TEST_F(PipelineTest, RewindInASceneStartingAtZeroReplaysFromZero) {
     play(0, 40);
     eval(frame(20));
 
-    EXPECT_EQ(state.start_time_set, 1);
     EXPECT_DOUBLE_EQ(state.start_time, 0.0);
     EXPECT_GE(state.step_count, 2);
     EXPECT_DOUBLE_EQ(state.last_time, frame(20));
@@ -207,7 +209,6 @@ TEST_F(PipelineTest, CopiedStateReplaysFromTheOrigin) {
     TestInstance copy{other.id};
     instance_copy(copy.get(), inst.get());
     EXPECT_EQ(copy->state.needs_init, 1);
-    EXPECT_EQ(copy->state.start_time_set, 1);
 
     eval(copy, other, frame(12));
     EXPECT_EQ(copy->state.start_time, 0.0);
@@ -436,10 +437,20 @@ TEST_F(PipelineTest, RepeatedEvaluationWritesTheSameOffsetsUnderRateLimits) {
         EXPECT_EQ(repeat.pos[i], first.pos[i]) << i;
         EXPECT_EQ(repeat.rot[i], first.rot[i]) << i;
     }
-    // Slightly earlier, within the tolerance of the same time: the offsets of that time.
-    const Written near = eval(frame(6) - 0.0004);
-    EXPECT_NEAR(near.offset_pos(0), first.offset_pos(0), 1e-15);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(near.offset_rot(i), first.offset_rot(i), 1e-15) << i;
+    // Just before the frame, between frames: a step from frame 5 that runs into the
+    // frame's offsets, the same however often it is evaluated, and the frame after it is
+    // still the one first written.
+    const Written near = eval(frame(6) - 1e-4);
+    EXPECT_NEAR(near.offset_pos(0), first.offset_pos(0), 1e-4);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(near.offset_rot(i), first.offset_rot(i), 1e-4) << i;
+    const Written near_again = eval(frame(6) - 1e-4);
+    const Written last = eval(frame(6));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(near_again.pos[i], near.pos[i]) << i;
+        EXPECT_EQ(near_again.rot[i], near.rot[i]) << i;
+        EXPECT_EQ(last.pos[i], first.pos[i]) << i;
+        EXPECT_EQ(last.rot[i], first.rot[i]) << i;
+    }
 }
 
 // --- trail -----------------------------------------------------------------------------
@@ -476,16 +487,17 @@ TEST_F(PipelineTest, TimesThatNameNoFrameLeaveTheStateAsItWas) {
         EXPECT_EQ(w.set_calls, 0) << "at t = " << t;
         EXPECT_EQ(std::memcmp(&state, &before, sizeof before), 0) << "at t = " << t;
     }
-    // Huge and negative times are times: they are evaluated and the state stays finite.
-    for (double t : {1e300, -5.0, frame(7)}) {
+    // Huge times and times before the scene's first frame are times: they are evaluated,
+    // each as the start of a run of its own, and leave the state as it was.
+    for (double t : {1e300, -5.0, frame(-1), frame(2000001)}) {
         const Written w = eval(t);
         EXPECT_EQ(w.set_calls, 2) << "at t = " << t;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(std::isfinite(w.pos[i]) && std::isfinite(w.rot[i])) << "at t = " << t;
-            EXPECT_TRUE(std::isfinite(state.velocity[i])) << "at t = " << t;
-        }
-        EXPECT_DOUBLE_EQ(state.last_time, t);
+        EXPECT_EQ(std::memcmp(&state, &before, sizeof before), 0) << "at t = " << t;
     }
+    eval(frame(7));
+    EXPECT_DOUBLE_EQ(state.last_time, frame(7));
 }
 
 TEST_F(PipelineTest, WithoutItemServiceTheKeyedPositionStandsForTheWorldPosition) {

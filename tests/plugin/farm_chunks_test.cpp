@@ -15,11 +15,13 @@ namespace {
 /// The written position and rotation of every frame from `first` to `last` of the demo,
 /// in a host of its own that evaluates nothing else. `prepare` adjusts the instance.
 template <class Prepare>
-std::vector<host::FinalMotion> render_chunk(int first, int last, Prepare prepare) {
+std::vector<host::FinalMotion> render_chunk(int first, int last, Prepare prepare,
+                                            int scene_first = 0) {
     host::Host host;
     std::string error;
     EXPECT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     host::Item &cam = host::build_demo_scene(host);
+    host.set_frame_range(scene_first, host::kDemoLastFrame);
     host::MotionModifier *m = host.attach_motion(cam, error);
     EXPECT_NE(m, nullptr) << error;
     if (m == nullptr) return {};
@@ -32,10 +34,12 @@ std::vector<host::FinalMotion> render_chunk(int first, int last, Prepare prepare
     return out;
 }
 
+/// Compares a chunk from frame `first` with the full render from frame `whole_first`.
 void expect_same_frames(const std::vector<host::FinalMotion> &whole, int first,
-                        const std::vector<host::FinalMotion> &chunk, const char *what) {
+                        const std::vector<host::FinalMotion> &chunk, const char *what,
+                        int whole_first = 0) {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
-        const host::FinalMotion &a = chunk[i], &b = whole[first + i];
+        const host::FinalMotion &a = chunk[i], &b = whole[first - whole_first + i];
         const int n = first + static_cast<int>(i);
         ASSERT_EQ(a.time, b.time) << what << " frame " << n;
         ASSERT_EQ(a.position.x, b.position.x) << what << " frame " << n;
@@ -71,6 +75,24 @@ TEST(FarmChunks, EachChunkAloneWritesTheFramesOfOneFullRender) {
             if (HasFatalFailure()) return;
         }
     }
+}
+
+// A scene whose frames start before 0 starts the motion at its first frame: a chunk
+// anywhere in it gives the frames of the full render from there, read from the scene's
+// range as the host gives it.
+TEST(FarmChunks, AChunkOfASceneStartingBeforeZeroWritesTheFramesOfTheFullRender) {
+    constexpr int kFirst = -48;
+    const auto defaults = [](MotionInstance &) {};
+    const std::vector<host::FinalMotion> whole =
+        render_chunk(kFirst, host::kDemoLastFrame, defaults, kFirst);
+    for (int first : {-20, 1, 100, 200}) {
+        expect_same_frames(whole, first, render_chunk(first, first + 40, defaults, kFirst),
+                           "scene from -48", kFirst);
+        if (HasFatalFailure()) return;
+    }
+    // The origin is not 0: the same chunk in a scene that starts at 0 differs.
+    const std::vector<host::FinalMotion> from_zero = render_chunk(100, 100, defaults);
+    EXPECT_NE(from_zero[0].rotation.x, whole[100 - kFirst].rotation.x);
 }
 
 } // namespace

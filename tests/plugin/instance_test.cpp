@@ -60,7 +60,7 @@ TEST(InstanceDefaults, OverwriteWhateverTheRecordHeld) {
     EXPECT_EQ(inst->state.last_time, -1e9);
     EXPECT_EQ(inst->state.startup_time, -1000.0);
     EXPECT_EQ(inst->state.needs_init, 1);
-    EXPECT_EQ(inst->state.start_time_set, 0);
+    EXPECT_EQ(inst->state.grid_fps, 0.0);
     EXPECT_EQ(inst->state.guard_start, 0.0);
     EXPECT_EQ(inst->state.trail[255].time, 0.0);
 }

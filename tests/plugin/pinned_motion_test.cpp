@@ -39,8 +39,8 @@ private:
 };
 
 /// The times of one long sequence: playback from `first`, then a fixed pseudo-random mix
-/// of short plays, forward jumps (some past the replay limit), rewinds, repeats and a
-/// few sub-frame times.
+/// of short plays, forward jumps, rewinds, repeats and a few times between frames, and a
+/// jump of nearly 5000 frames.
 std::vector<double> sequence(int first, int last, double fps) {
     std::vector<double> times;
     for (int n = first; n <= last; ++n) times.push_back(n / fps);
@@ -75,7 +75,7 @@ std::vector<double> sequence(int first, int last, double fps) {
         if (n > last) n = last;
         times.push_back(n / fps);
     }
-    times.push_back(5000.0 / fps); // beyond the replay limit
+    times.push_back(5000.0 / fps); // a long jump
     times.push_back(10.0 / fps);
     return times;
 }
@@ -133,7 +133,7 @@ void every_layer(MotionInstance &inst) {
 TEST_F(PinnedMotion, DemoAtDefaults) {
     host::Item &cam = host::build_demo_scene(host);
     attach(cam);
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xdf5e43c28194ee04ull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xca303c369bd7218full);
 }
 
 TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
@@ -157,7 +157,7 @@ TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
     key(inst, "PhysRotWeight", {{0.0, 0.3}, {5.0, 0.9}});
     key(inst, "BreathingRate", {{0.0, 0.25}, {8.0, 0.6}});
     key(inst, "MasterMix", {{0.0, 1.0}, {10.0, 0.5}});
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0x0c6264f64c83c5eeull);
+    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0x6f842ed9fa348e23ull);
 }
 
 TEST_F(PinnedMotion, LimitsRigsAndACut) {
@@ -189,7 +189,7 @@ TEST_F(PinnedMotion, LimitsRigsAndACut) {
         host.evaluate(t);
         for (host::Item *item : items) h.add(item->final_motion);
     }
-    expect_pinned(h.value(), 0xe88b1bf687a39ab4ull);
+    expect_pinned(h.value(), 0x7e968ba08ff9ea2cull);
 }
 
 TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {

@@ -108,24 +108,22 @@ TEST_F(TimeJumpTest, JumpFromFrame10To40ReplaysFrames11To39) {
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9); // frame 40 was a step of 1/30 s
 }
 
-TEST_F(TimeJumpTest, LongJumpReplays4000FramesAndBridgesTheRest) {
+TEST_F(TimeJumpTest, LongJumpReplaysEveryFrame) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
     eval(frame(10000));
-    EXPECT_EQ(frames_read(log, 1), range(1, 4000));
-    EXPECT_EQ(state.step_count, 1 + 4000 + 1);
+    EXPECT_EQ(frames_read(log, 1), range(1, 9999));
+    EXPECT_EQ(state.step_count, 1 + 9999 + 1);
     EXPECT_DOUBLE_EQ(state.last_time, frame(10000));
-    // The remaining gap from frame 4000 to 10000 is one step of 1/30 s; 200 units in one
-    // step is a cut to the key guard, which keeps the walking speed measured before it.
     EXPECT_DOUBLE_EQ(state.prev_position[0], frame(10000));
-    EXPECT_EQ(state.guard_active, 1);
+    EXPECT_EQ(state.guard_active, 0) << "the walk is not a cut";
     EXPECT_NEAR(state.velocity[0], 1.0, 1e-9);
 }
 
 TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
     eval(frame(0));
     ReadLog log(services.scene.item_info());
-    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself
+    eval(5.2 / 30.0); // frames 1..5, then 5.2 itself on a copy
     eval(frame(7));   // frame 6
     eval(frame(8));   // next frame: nothing replayed
     ASSERT_EQ(log.times.size(), 1u + 5u + 1u + 1u + 1u);
@@ -133,11 +131,11 @@ TEST_F(TimeJumpTest, ReplayedFramesAreTheScenesFramesStrictlyBetween) {
                                       5 / 30.0,   7 / 30.0, 6 / 30.0, 8 / 30.0};
     // Each replayed time is the host's own frame time, n / fps, to the last bit.
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(log.times[i], want[i]) << i;
-    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(state.step_count, 1 + 5 + 1 + 1 + 1) << "the time between frames is no step";
 
     services.withhold_item_info();
     eval(frame(20));
-    EXPECT_EQ(state.step_count, 11) << "no replay without the item service";
+    EXPECT_EQ(state.step_count, 10) << "no replay without the item service";
 }
 
 TEST_F(TimeJumpTest, RewindReplaysFromTimeZero) {
