@@ -5,6 +5,7 @@
 // baked scene file's keys grow with the frames).
 #include "cli/bake.h"
 #include "host/host.h"
+#include "plugin/instance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ bool build_scene(host::Host &host, std::string &error) {
         cam.key_rotation(0.0, 0.0, 0.0, 0.0);
         cam.key_rotation(120.0, 0.6, 0.05, 0.0);
         cam.key_rotation(333.3, -0.4, 0.0, 0.0);
-        if (host.attach_motion(cam, error) == nullptr) return false;
+        if (host.attach_motion(cam, error, tavencam::kServerName) == nullptr) return false;
     }
     return true;
 }

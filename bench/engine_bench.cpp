@@ -143,7 +143,7 @@ struct Stage {
                               0.4 * std::sin(0.3 * t));
             cam->key_rotation(t, 0.5 * std::sin(0.2 * t), 0.05 * std::sin(0.7 * t), 0.0);
         }
-        return host.attach_motion(*cam, error) != nullptr;
+        return host.attach_motion(*cam, error, tavencam::kServerName) != nullptr;
     }
 };
 

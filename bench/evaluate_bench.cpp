@@ -1,6 +1,7 @@
 // One evaluation of the motion modifier through the stand-in host, in playback order:
 // each iteration advances one frame, so every evaluation is a real step of the state.
 #include "host/host.h"
+#include "plugin/instance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ void evaluate_items(benchmark::State &state) {
         cam.key_position(60.0, 60.0, 1.6, 10.0 * i);
         cam.key_rotation(0.0, 0.0, 0.0, 0.0);
         cam.key_rotation(60.0, 3.0, 0.1, 0.0);
-        if (host.attach_motion(cam, error) == nullptr) {
+        if (host.attach_motion(cam, error, tavencam::kServerName) == nullptr) {
             state.SkipWithError(error.c_str());
             return;
         }

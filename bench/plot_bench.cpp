@@ -1,6 +1,6 @@
 // The offset plot of a long bake: recording 16 items over 10,000 frames, and drawing the
 // recorded columns as PNG and as SVG, one after the other or side by side.
-#include "host/offset_plot.h"
+#include "pictures/offset_plot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using tavencam::host::OffsetPlot;
+using tavencam::pictures::OffsetPlot;
 
 constexpr int kItems = 16;
 constexpr int kFrames = 10000;
@@ -38,7 +38,7 @@ BENCHMARK(record)->Unit(benchmark::kMillisecond);
 
 template <bool Svg>
 void draw(benchmark::State &state) {
-    if (!tavencam::host::offset_plot_available()) {
+    if (!tavencam::pictures::offset_plot_available()) {
         state.SkipWithError("this build cannot draw the plot");
         return;
     }
@@ -56,7 +56,7 @@ BENCHMARK(draw<true>)->Name("draw_svg")->Unit(benchmark::kMillisecond);
 
 // Both pictures at once, each on its own thread, as a bake may write them.
 void draw_both(benchmark::State &state) {
-    if (!tavencam::host::offset_plot_available()) {
+    if (!tavencam::pictures::offset_plot_available()) {
         state.SkipWithError("this build cannot draw the plot");
         return;
     }

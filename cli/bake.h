@@ -19,7 +19,7 @@
 
 #include "host/conventions.h"
 #include "host/host.h"
-#include "host/staged_files.h"
+#include "files/staged_files.h"
 
 #include <functional>
 #include <optional>
@@ -123,7 +123,7 @@ bool apply_bake_settings(host::Host &host, const std::vector<host::Item *> &item
 
 /// Files a caller adds to the same commit (the demo's scene file); called after the last
 /// frame, before the commit. Returns lines for the report through `lines`.
-using ExtraBakeFiles = std::function<bool(host::StagedFiles &files, const std::string &out_dir,
+using ExtraBakeFiles = std::function<bool(files::StagedFiles &files, const std::string &out_dir,
                                           std::vector<std::string> &lines, std::string &error)>;
 
 /// Evaluates the frames and writes the outputs (see the header comment). `items` are the

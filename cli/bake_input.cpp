@@ -1,10 +1,11 @@
 // The input of a bake: our scene file, or a camera move imported from a .chan or glTF file
 // as a camera item keyed once per sample, carrying the motion modifier at its defaults.
 #include "cli/bake.h"
-#include "host/scene_file.h"
+#include "cli/module_names.h"
+#include "exchange/scene_file.h"
 
-#include "host/chan_file.h"
-#include "host/gltf_file.h"
+#include "exchange/chan_file.h"
+#include "exchange/gltf_reader.h"
 #include "host/value_rules.h"
 
 #include <algorithm>
@@ -29,10 +30,10 @@ std::string lower_extension(const std::string &path) {
 // Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
 // key's, so that the keys interpolate the short way round and the module does not see a
 // spin where the file only wrapped an angle.
-void key_pose(host::Item &item, double time, const host::Pose &pose, double previous[3],
+void key_pose(host::Item &item, double time, const exchange::Pose &pose, double previous[3],
               bool first) {
     double hpb[3] = {pose.hpb[0], pose.hpb[1], pose.hpb[2]};
-    if (!first) host::nearest_equivalent_hpb(hpb, previous);
+    if (!first) exchange::nearest_equivalent_hpb(hpb, previous);
     item.key_position(time, pose.position[0], pose.position[1], pose.position[2]);
     item.key_rotation(time, hpb[0], hpb[1], hpb[2]);
     for (int a = 0; a < 3; ++a) previous[a] = hpb[a];
@@ -63,20 +64,20 @@ bool set_range(host::Host &host, const std::string &path, double first, double l
 // before the last.
 void frames_of_times(double first_time, double last_time, double fps, double &first,
                      double &last) {
-    if (!host::whole_frame_of_time(first_time, fps, first)) first = std::ceil(first_time * fps);
-    if (!host::whole_frame_of_time(last_time, fps, last)) last = std::floor(last_time * fps);
+    if (!exchange::whole_frame_of_time(first_time, fps, first)) first = std::ceil(first_time * fps);
+    if (!exchange::whole_frame_of_time(last_time, fps, last)) last = std::floor(last_time * fps);
 }
 
 bool attach(host::Host &host, host::Item &camera, std::string &error) {
-    if (host.attach_motion(camera, error) != nullptr) return true;
+    if (host.attach_motion(camera, error, kMotionServerName) != nullptr) return true;
     error = "cannot put the motion modifier on \"" + camera.name + "\": " + error;
     return false;
 }
 
 bool load_chan(host::Host &host, const std::string &path, const BakeInputOptions &options,
                BakeInput &input, std::string &error) {
-    std::vector<host::ChanSample> samples;
-    if (!host::read_chan_file(path, options.chan_order, samples, error)) return false;
+    std::vector<exchange::ChanSample> samples;
+    if (!exchange::read_chan_file(path, options.chan_order, samples, error)) return false;
     if (samples.empty()) {
         error = path + ": holds no sample";
         return false;
@@ -112,8 +113,8 @@ double rate_of_spacing(double spacing_s) {
 
 bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions &options,
                BakeInput &input, std::string &error) {
-    host::GltfImport in;
-    if (!host::read_gltf_file(path, host::GltfReadOptions{options.item, options.animation}, in,
+    exchange::GltfImport in;
+    if (!exchange::read_gltf_file(path, exchange::GltfReadOptions{options.item, options.animation}, in,
                               error))
         return false;
     const std::string name = host::cut_for_message(in.name);
@@ -157,13 +158,13 @@ bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions
     double previous[3] = {0.0, 0.0, 0.0};
     for (double f = first; f <= last; ++f) {
         const double time = host.frame_time(static_cast<int>(f));
-        host::Pose world{};
-        if (!host::gltf_world_at(in, time, world, error)) return false;
+        exchange::Pose world{};
+        if (!exchange::gltf_world_at(in, time, world, error)) return false;
         key_pose(camera, time, world, previous, f == first);
     }
     if (in.lens.perspective) {
         camera.lens.vertical_fov_deg.set_key(host.frame_time(static_cast<int>(first)),
-                                             in.lens.yfov_rad / host::kDeg);
+                                             in.lens.yfov_rad / exchange::kDeg);
         if (in.lens.aspect_ratio > 0.0) camera.lens.aspect_ratio = in.lens.aspect_ratio;
         camera.lens.near_plane = in.lens.znear;
         if (in.lens.zfar > 0.0) camera.lens.far_plane = in.lens.zfar;
@@ -190,7 +191,7 @@ bool load_bake_input(host::Host &host, const std::string &path, const BakeInputO
                     " is a scene file, which holds its own frame rate";
             return false;
         }
-        return host::load_scene_file(host, path, error);
+        return exchange::load_scene_file(host, path, error);
     }
     if (ext == ".chan") return load_chan(host, path, options, input, error);
     if (ext == ".gltf" || ext == ".glb") return load_gltf(host, path, options, input, error);

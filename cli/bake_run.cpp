@@ -6,11 +6,12 @@
 #include "cli/baked_scene.h"
 #include "cli/motion_csv.h"
 #include "cli/progress.h"
-#include "host/offset_plot.h"
-#include "host/scene_file.h"
+#include "pictures/offset_plot.h"
+#include "exchange/scene_file.h"
 
-#include "host/chan_file.h"
-#include "host/gltf_file.h"
+#include "exchange/chan_file.h"
+#include "exchange/gltf_reader.h"
+#include "exchange/gltf_writer.h"
 
 #include <cctype>
 #include <condition_variable>
@@ -68,17 +69,17 @@ void local_motion(const host::Item &item, double time, host::Vec3 &position, hos
     }
 }
 
-host::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {
-    return host::Pose{{p.x, p.y, p.z}, {hpb.x, hpb.y, hpb.z}};
+exchange::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {
+    return exchange::Pose{{p.x, p.y, p.z}, {hpb.x, hpb.y, hpb.z}};
 }
 
 // The item's final motion in the world, through its parents' final motion.
-host::Pose world_motion(const host::Item &item, double time) {
+exchange::Pose world_motion(const host::Item &item, double time) {
     host::Vec3 p, r;
     local_motion(item, time, p, r);
-    const host::Pose local = pose_of(p, r);
+    const exchange::Pose local = pose_of(p, r);
     if (item.parent == nullptr) return local;
-    return host::compose(world_motion(*item.parent, time), local);
+    return exchange::compose(world_motion(*item.parent, time), local);
 }
 
 // --- the outputs -------------------------------------------------------------------------
@@ -89,7 +90,7 @@ struct ItemFiles {
     std::string csv_path;
     std::FILE *csv = nullptr;
     std::string chan_path;
-    std::unique_ptr<host::ChanWriter> chan;
+    std::unique_ptr<exchange::ChanWriter> chan;
 };
 
 // Work handed from the frame loop to a thread of its own, in batches of records: the
@@ -174,7 +175,7 @@ struct CsvRecord {
 struct ChanRecord {
     int frame;
     std::size_t item; ///< index of the item's files
-    host::Pose world;
+    exchange::Pose world;
 };
 
 std::string frames_text(long long frames, double fps) {
@@ -207,7 +208,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
     unsigned formats = outputs.formats;
     std::vector<std::string> notes;
-    if ((formats & kFormatPlot) && !host::offset_plot_available()) {
+    if ((formats & kFormatPlot) && !pictures::offset_plot_available()) {
         notes.push_back("left out plot.png and plot.svg: this build has no cairo to draw them");
         formats &= ~unsigned(kFormatPlot);
     }
@@ -222,7 +223,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             return false;
         }
     }
-    host::StagedFiles files;
+    files::StagedFiles files;
     auto fail = [&](const std::string &message) {
         files.discard();
         if (!existed) fs::remove(outputs.out_dir, ec); // only when still empty
@@ -257,7 +258,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             f.chan_path = path_of(unique_file(taken, safe_name(f.item->name), ".chan"));
             std::FILE *out = files.open(f.chan_path, error);
             if (out == nullptr) return fail(error);
-            f.chan = std::make_unique<host::ChanWriter>(out);
+            f.chan = std::make_unique<exchange::ChanWriter>(out);
         }
     }
 
@@ -265,29 +266,29 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     std::vector<host::Item *> scene_items;
     for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
 
-    std::unique_ptr<host::GltfShotWriter> shot;
+    std::unique_ptr<exchange::GltfShotWriter> shot;
     const std::string gltf_path = path_of("shot.gltf"), bin_path = path_of("shot.bin");
     if (formats & kFormatGltf) {
-        std::vector<host::ShotItem> shot_items;
+        std::vector<exchange::ShotItem> shot_items;
         for (host::Item *item : scene_items) {
             int parent = -1;
             for (std::size_t j = 0; j < scene_items.size(); ++j)
                 if (scene_items[j] == item->parent) parent = static_cast<int>(j);
             // The host has no lens: the writer gives cameras its default view.
-            shot_items.push_back(host::ShotItem{item->name, parent, item->type == LWI_CAMERA, 0.0,
-                                                !item->modifiers.empty()});
+            shot_items.push_back(exchange::ShotItem{item->name, parent, item->type == LWI_CAMERA,
+                                                    0.0, !item->modifiers.empty()});
         }
         std::FILE *bin = files.open(bin_path, error);
         if (bin == nullptr) return fail(error);
-        shot = std::make_unique<host::GltfShotWriter>(std::move(shot_items), fps, frame_count, bin,
-                                                      "shot.bin");
+        shot = std::make_unique<exchange::GltfShotWriter>(std::move(shot_items), fps, frame_count,
+                                                          bin, "shot.bin");
     }
 
-    std::unique_ptr<host::OffsetPlot> plot;
+    std::unique_ptr<pictures::OffsetPlot> plot;
     if (formats & kFormatPlot) {
         std::vector<std::string> names;
         for (host::Item *item : items) names.push_back(item->name);
-        plot = std::make_unique<host::OffsetPlot>(names, range.first, range.last, fps);
+        plot = std::make_unique<pictures::OffsetPlot>(names, range.first, range.last, fps);
     }
 
     std::unique_ptr<BakedSceneWriter> baked;
@@ -320,12 +321,12 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     }
     // The shot's samples: per frame, every scene item's final pose, then its keyed pose.
     const std::size_t scene_count = scene_items.size();
-    std::unique_ptr<Handoff<host::Pose>> shot_poses;
+    std::unique_ptr<Handoff<exchange::Pose>> shot_poses;
     if (shot) {
-        shot_poses = std::make_unique<Handoff<host::Pose>>(
+        shot_poses = std::make_unique<Handoff<exchange::Pose>>(
             kBatchFrames * 2 * scene_count,
             [&shot, scene_count, next = static_cast<double>(range.first)](
-                const std::vector<host::Pose> &batch) mutable {
+                const std::vector<exchange::Pose> &batch) mutable {
                 for (std::size_t i = 0; i + 2 * scene_count <= batch.size(); i += 2 * scene_count)
                     shot->frame(next++, &batch[i], &batch[i + scene_count]);
             });
@@ -339,7 +340,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             const host::Item &item = *per_item[i].item;
             if (csv_rows) csv_rows->add(CsvRecord{f, i, motion_row(item)});
             if (chan_rows) chan_rows->add(ChanRecord{f, i, world_motion(item, time)});
-            if (plot) host::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
+            if (plot) pictures::add_item_offsets(*plot, static_cast<int>(i), host.scene(), item, f);
         }
         if (shot_poses) {
             for (const host::Item *item : scene_items) {

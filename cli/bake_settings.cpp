@@ -2,6 +2,7 @@
 // user would apply them, and the choice of the items they go on.
 #include "cli/bake.h"
 #include "cli/commands.h"
+#include "cli/module_names.h"
 #include "host/xpanel.h"
 
 #include <algorithm>
@@ -157,9 +158,9 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
               const BakeSettings &settings, const std::string &user_preset, std::string &error) {
     host::MotionModifier *modifier = nullptr;
     for (host::MotionModifier *m : item.modifiers)
-        if (m->server == host::kMotionServerName) modifier = m;
+        if (m->server == kMotionServerName) modifier = m;
     if (modifier == nullptr) {
-        error = "\"" + item.name + "\" carries no " + host::kMotionServerName + " modifier";
+        error = "\"" + item.name + "\" carries no " + kMotionServerName + " modifier";
         return false;
     }
     LWInterface ui{};

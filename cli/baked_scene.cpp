@@ -1,6 +1,6 @@
 // The baked scene file, written from spools of the final motion.
 #include "cli/baked_scene.h"
-#include "host/scene_file.h"
+#include "exchange/scene_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,8 +96,8 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
     const auto &items = host_.scene().items();
     std::string text;
     text += "{\n  \"format\": ";
-    text += quoted(host::kSceneFormatName);
-    text += ",\n  \"version\": " + std::to_string(host::kSceneFormatVersion);
+    text += quoted(exchange::kSceneFormatName);
+    text += ",\n  \"version\": " + std::to_string(exchange::kSceneFormatVersion);
     text += ",\n  \"frame_rate\": ";
     put_number(text, host_.frame_rate());
     text += ",\n  \"frame_range\": [" + std::to_string(first_) + ", " + std::to_string(last_) +

@@ -6,7 +6,7 @@
 /// Memory stays flat whatever the frame count: while the frames come, each modified
 /// item's six values per frame go to a spool file of its own; `finish` then writes the
 /// scene text track after track from the spools, every number in its shortest exact form.
-/// The file reads back with host/scene_file's reader like any scene file.
+/// The file reads back with exchange/scene_file's reader like any scene file.
 #ifndef TAVENCAM_CLI_BAKED_SCENE_H
 #define TAVENCAM_CLI_BAKED_SCENE_H
 

@@ -2,9 +2,10 @@
 // by the same code as `tavencam bake`, with the scene file beside it, all or nothing.
 #include "cli/bake.h"
 #include "cli/commands.h"
-#include "host/demo_scene.h"
+#include "cli/module_names.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
-#include "host/scene_file.h"
+#include "exchange/scene_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,17 +29,17 @@ int run_demo(const DemoOptions &options) {
     host::Host host;
     if (!host.load_module(module_path(options.module), error))
         return command_failed(kCommand, error);
-    host::Item &camera = host::build_demo_scene(host);
-    if (host.attach_motion(camera, error) == nullptr)
+    host::Item &camera = exchange::build_demo_scene(host);
+    if (host.attach_motion(camera, error, kMotionServerName) == nullptr)
         return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
 
     // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
-    auto scene_file = [&host](host::StagedFiles &files, const std::string &out_dir,
+    auto scene_file = [&host](files::StagedFiles &files, const std::string &out_dir,
                               std::vector<std::string> &lines, std::string &message) {
         const std::string path = (std::filesystem::path(out_dir) / "scene.json").string();
         std::FILE *out = files.open(path, message);
         if (out == nullptr) return false;
-        const std::string text = host::scene_text(host::capture_scene(host));
+        const std::string text = exchange::scene_text(exchange::capture_scene(host));
         std::fwrite(text.data(), 1, text.size(), out);
         lines.push_back("Wrote " + path + ": the demo scene, to bake again or edit");
         return true;

@@ -2,15 +2,16 @@
 // inspecting subcommands (see cli/inspect.h).
 #include "cli/inspect.h"
 #include "cli/bake.h"
-#include "host/demo_scene.h"
+#include "cli/module_names.h"
+#include "exchange/demo_scene.h"
 
 namespace tavencam::cli {
 
 bool open_inspected(host::Host &host, host::PanelToolkit &toolkit, const std::string &input,
                     const std::string &item, Inspected &out, std::string &error) {
     if (input.empty()) {
-        host::Item &camera = host::build_demo_scene(host);
-        if (host.attach_motion(camera, error) == nullptr) {
+        host::Item &camera = exchange::build_demo_scene(host);
+        if (host.attach_motion(camera, error, kMotionServerName) == nullptr) {
             error = "cannot put the motion modifier on the camera: " + error;
             return false;
         }
@@ -21,9 +22,9 @@ bool open_inspected(host::Host &host, host::PanelToolkit &toolkit, const std::st
     if (!choose_bake_items(host, item, items, error)) return false;
     out.item = items.front();
     for (host::MotionModifier *m : out.item->modifiers)
-        if (m->server == host::kMotionServerName) out.modifier = m;
+        if (m->server == kMotionServerName) out.modifier = m;
     if (out.modifier == nullptr) {
-        error = "\"" + out.item->name + "\" carries no " + host::kMotionServerName + " modifier";
+        error = "\"" + out.item->name + "\" carries no " + kMotionServerName + " modifier";
         return false;
     }
     host.evaluate(0.0);

@@ -5,7 +5,7 @@
 #include "cli/controls.h"
 #include "cli/inspect.h"
 #include "host/host.h"
-#include "host/panel_render.h"
+#include "pictures/panel_render.h"
 #include "host/xpanel.h"
 
 #include <CLI/CLI.hpp>
@@ -229,9 +229,9 @@ int run_panel(const PanelOptions &options) {
         }
         for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
             const std::string path = (std::filesystem::path(options.png_dir) /
-                                      host::tab_picture_name(*panel, tab, "panel"))
+                                      pictures::tab_picture_name(*panel, tab, "panel"))
                                          .string();
-            if (!host::write_panel_png(toolkit, *panel, tab, path, error)) {
+            if (!pictures::write_panel_png(toolkit, *panel, tab, path, error)) {
                 std::cerr << kName << ": " << printable(error) << "\n";
                 status = kExitFailure;
             } else {

@@ -1,5 +1,5 @@
 // `tavencam preview`: a bake, and beside its files one page that plays the shot through
-// the camera, the keyed move beside the hand-held one (see host/preview_page.h).
+// the camera, the keyed move beside the hand-held one (see exchange/preview_page.h).
 //
 // The page is the template that preview/ builds (three.js and the page's script, bundled
 // by esbuild); this command only fills the bake's shot.gltf, its buffer and the offset
@@ -7,9 +7,10 @@
 // so a failure anywhere leaves the folder as it was.
 #include "cli/bake.h"
 #include "cli/commands.h"
-#include "host/files.h"
-#include "host/offset_plot.h"
-#include "host/preview_page.h"
+#include "files/files.h"
+#include "pictures/offset_plot.h"
+#include "cli/preview_plot.h"
+#include "exchange/preview_page.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,7 +41,7 @@ std::string template_path(const std::string &given) {
 }
 
 bool read_template(const std::string &path, std::string &text, std::string &error) {
-    if (host::read_whole_file(fs::path(path), text, error)) return true;
+    if (files::read_whole_file(fs::path(path), text, error)) return true;
     error = path + ": the preview page template cannot be read (the build makes it from preview/ "
                    "with Node.js; --template FILE names another)";
     return false;
@@ -59,29 +60,29 @@ const host::Item *view_camera(host::Host &host, const std::vector<host::Item *> 
 // Fills the page from the bake's staged shot and plot and stages it as preview.html.
 struct PageFiller {
     std::string page_template;
-    host::PreviewShot shot; // everything but the glTF, its buffers and the plot's picture
+    exchange::PreviewShot shot; // everything but the glTF, its buffers and the plot's picture
 
-    bool operator()(host::StagedFiles &files, const std::string &out_dir,
+    bool operator()(files::StagedFiles &files, const std::string &out_dir,
                     std::vector<std::string> &lines, std::string &error) {
         const auto path_of = [&](const std::string &file) {
             return (fs::path(out_dir) / file).string();
         };
-        host::PreviewShot filled = shot;
+        exchange::PreviewShot filled = shot;
         std::string bin;
         if (!files.read_back(path_of("shot.gltf"), filled.gltf, error) ||
             !files.read_back(path_of("shot.bin"), bin, error))
             return false;
         filled.buffers.emplace("shot.bin", std::move(bin));
-        if (host::offset_plot_available()) {
+        if (pictures::offset_plot_available()) {
             std::string png;
             if (!files.read_back(path_of("plot.png"), png, error)) return false;
-            const host::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame, shot.fps);
-            filled.plot =
-                host::preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
+            const pictures::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame,
+                                            shot.fps);
+            filled.plot = preview_plot(plot, shot.first_frame, shot.last_frame, std::move(png));
         }
         std::string page;
         const std::string page_path = path_of("preview.html");
-        if (!host::fill_preview_page(page_template, filled, page, error)) {
+        if (!exchange::fill_preview_page(page_template, filled, page, error)) {
             error = page_path + ": " + error;
             return false;
         }
@@ -115,7 +116,7 @@ int run_preview(const CLI::App &command, const PreviewArguments &a) {
             filler->shot.last_frame = outputs.frames ? outputs.frames->last : info.frameEnd;
             filler->shot.camera = camera->name;
             for (const host::Item *item : items) filler->shot.items.push_back(item->name);
-            extra = [filler](host::StagedFiles &files, const std::string &out_dir,
+            extra = [filler](files::StagedFiles &files, const std::string &out_dir,
                              std::vector<std::string> &lines, std::string &error2) {
                 return (*filler)(files, out_dir, lines, error2);
             };

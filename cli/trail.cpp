@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/inspect.h"
 #include "host/custom_obj.h"
+#include "pictures/viewport.h"
 #include "host/host.h"
 #include "host/xpanel.h"
 
@@ -60,7 +61,7 @@ int run_trail(const TrailOptions &options) {
         return command_failed(kCommand,
                               out_dir + ": cannot create the directory (" + ec.message() + ")");
     const std::string path = (std::filesystem::path(out_dir) / "trail.png").string();
-    if (!host::write_viewport_png(host.scene(), view, path, error))
+    if (!pictures::write_viewport_png(host.scene(), view, path, error))
         return command_failed(kCommand, error);
     host.destroy(*modifier);
     host.unload_module();

@@ -1,7 +1,7 @@
 # Windows cross build: what the build needs beyond the toolchain file.
 #
 # Header-only libraries of the build machine that host code may use as they are
-# (nlohmann-json, CLI11, and tinygltf, whose implementation host/tinygltf.cpp builds). The
+# (nlohmann-json, CLI11, and tinygltf, whose implementation exchange/tinygltf.cpp builds). The
 # cross compiler must not see /usr/include itself (its C library headers are Linux's), so
 # only the library's own folder or header is linked into a private include directory.
 set(TAVENCAM_WINDOWS_INCLUDE ${CMAKE_BINARY_DIR}/windows-include)

@@ -30,7 +30,7 @@ endforeach()
 # relative to tests/.
 set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   plugin/exports_test.cpp          # reads the ELF symbol table; tests/windows checks the DLL's exports
-  panel/toolkit_picture_test.cpp   # the panel's tab pictures (host/panel_render: cairo)
+  panel/toolkit_picture_test.cpp   # the panel's tab pictures (pictures/panel_render: cairo)
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
 # The combined executable links the module's own registration table, which the adapter's
@@ -77,7 +77,7 @@ function(tavencam_add_test name)
   if(DEFINED arg_LINKS)
     set(links ${arg_LINKS})
   else()
-    set(links tavencam_test_support tavencam_module tavencam_host)
+    set(links tavencam_test_support tavencam_module ${TAVENCAM_STAND_IN})
   endif()
   if(TAVENCAM_WINDOWS_COMBINED_TESTS)
     add_library(${name} OBJECT ${srcs})
@@ -110,8 +110,8 @@ function(tavencam_finish_windows_tests)
   add_executable(test_windows ${objects})
   # Libraries a folder's tests need beyond these (objects carry no links of their own).
   get_property(extra_libs GLOBAL PROPERTY TAVENCAM_WINDOWS_TEST_LIBS)
-  target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module tavencam_host
-                        ${extra_libs} GTest::gtest_main)
+  target_link_libraries(test_windows PRIVATE tavencam_test_support tavencam_module
+                        ${TAVENCAM_STAND_IN} ${extra_libs} GTest::gtest_main)
   add_dependencies(test_windows ${parts})
   set(alone)
   foreach(pattern ${TAVENCAM_WINDOWS_OWN_PROCESS_TESTS})

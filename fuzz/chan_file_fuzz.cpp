@@ -1,7 +1,7 @@
 // Fuzz target: the .chan reader on arbitrary text. What it accepts must write back through
 // the .chan writer to a text that reads again as the same frames, positions, fields of
 // view and rotations.
-#include "host/chan_file.h"
+#include "exchange/chan_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace tavencam::host;
+    using namespace tavencam::exchange;
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<ChanSample> samples;
     std::string error;

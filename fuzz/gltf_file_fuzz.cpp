@@ -1,7 +1,7 @@
 // Fuzz target: the glTF reader (tinygltf, then the node, animation, accessor and track
 // checks) on arbitrary JSON or .glb bytes. A refusal must name the file; an accepted file
 // must give one finite world pose per key time, times increasing.
-#include "host/gltf_file.h"
+#include "exchange/gltf_reader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace tavencam::host;
+    using namespace tavencam::exchange;
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     GltfImport got;
     std::string error;

@@ -12,7 +12,8 @@
 // sanitizers) without the check.
 #include "host/block_io.h"
 #include "host/host.h"
-#include "host/scene_file.h"
+#include "exchange/scene_file.h"
+#include "plugin/instance.h"
 
 #include <dlfcn.h>
 
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace tavencam::host;
+using namespace tavencam::exchange;
 
 /// Largest magnitude of a finite number in a scene that is checked.
 constexpr double kOrdinary = 1e4;
@@ -107,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     load_module(host);
     Item &item = host.scene().add_item(LWI_CAMERA, "Camera");
     std::string error;
-    if (host.attach_motion(item, error) == nullptr) std::abort();
+    if (host.attach_motion(item, error, tavencam::kServerName) == nullptr) std::abort();
     default_blocks = capture_scene(host).items.front().modifiers.front().blocks;
     return 0;
 }

@@ -2,7 +2,7 @@
 // write back to a text that reads again to the same text, and every modifier's blocks
 // are handed to the module's scene block loader, as a host would when building the scene.
 #include "host/block_io.h"
-#include "host/scene_file.h"
+#include "exchange/scene_file.h"
 #include "plugin/instance.h"
 #include "presets/scene_blocks.h"
 
@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace tavencam::host;
+    using namespace tavencam::exchange;
     const std::string text(reinterpret_cast<const char *>(data), size);
     SceneData scene;
     std::string error;

@@ -1,18 +1,13 @@
 /// The stand-in host's custom viewport objects ("CustomObjHandler"): placing a custom
-/// object server of the module on an item, letting it draw, and the viewport picture.
+/// object server of the module on an item and letting it draw.
 ///
 /// `CustomObjViewport` is the `LWCustomObjAccess` record the host hands to a custom
 /// object's `evaluate`: its drawing functions record every call in order (colour,
 /// pattern, point, line, triangle, circle, text), each with the colour in force.
 /// `CustomObject` activates a server of the loaded module (version 7), creates its
 /// instance with the item as context and calls its callbacks as a real host does; it must
-/// be destroyed before the module is unloaded. `write_viewport_png` draws the scene's
-/// items (a marker with the item's name beside it) and the recorded lines, points and
-/// circles into two views side by side, each with its caption above it — top (X to the
-/// right, Z up) and side (Z to the right, Y up) — fitted to what is shown, and writes the
-/// picture (picture.h) as a PNG file completely or not at all. Points are taken as world
-/// coordinates whatever their coordinate system; items stand at their final positions
-/// (their keyed ones until they are evaluated).
+/// be destroyed before the module is unloaded. pictures/viewport.h draws what was
+/// recorded.
 #ifndef TAVENCAM_HOST_CUSTOM_OBJ_H
 #define TAVENCAM_HOST_CUSTOM_OBJ_H
 
@@ -103,19 +98,6 @@ private:
     LWCustomObjHandler handler_{};
     LWInstance instance_ = nullptr;
 };
-
-/// Picture size of `write_viewport_png`: two square views of kViewSize pixels, below a
-/// row of kViewCaptionHeight pixels for their captions.
-inline constexpr int kViewSize = 400;
-inline constexpr int kViewCaptionHeight = 20;
-
-/// Draws the scene's items and the viewport's recorded shapes into the top and side
-/// views and writes them to `path` as PNG. False with a message naming the file and the
-/// reason when it cannot be written, or naming the font when that cannot be loaded (the
-/// file is then left as it was).
-/// Not in builds without a picture library (TAVENCAM_NO_PICTURES).
-bool write_viewport_png(const Scene &scene, const CustomObjViewport &viewport,
-                        const std::string &path, std::string &error);
 
 } // namespace tavencam::host
 

@@ -43,9 +43,6 @@
 
 namespace tavencam::host {
 
-/// Name of the module's motion modifier servers.
-inline constexpr const char *kMotionServerName = "Tavencam_v2";
-
 /// One motion modifier on an item: the handler record its activation filled, and the
 /// instance `create` returned. The host keeps the record after destroy (marked).
 struct MotionModifier {
@@ -111,10 +108,10 @@ public:
     int activate(const char *class_name, const char *server_name, int version, void *local);
 
     // --- motion modifiers ----------------------------------------------------------------
-    /// Activates the motion server (version 5) and creates an instance for `item`. On
-    /// failure returns null and sets `error` (activation result, or create's message).
-    MotionModifier *attach_motion(Item &item, std::string &error,
-                                  const char *server_name = kMotionServerName);
+    /// Activates the module's motion server `server_name` (version 5) and creates an
+    /// instance for `item`. On failure returns null and sets `error` (activation result,
+    /// or create's message).
+    MotionModifier *attach_motion(Item &item, std::string &error, const char *server_name);
     /// Every modifier ever attached, destroyed ones included, in attach order.
     const std::vector<std::unique_ptr<MotionModifier>> &modifiers() const { return modifiers_; }
     /// The live modifier whose instance this is, or null.

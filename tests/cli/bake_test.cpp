@@ -4,12 +4,13 @@
 // failed bake leaves the folder as it was, and messages show names without acting on the
 // terminal.
 #include "cli/bake.h"
+#include "cli/module_names.h"
 #include "cli/commands.h"
 #include "cli/motion_csv.h"
-#include "host/chan_file.h"
-#include "host/demo_scene.h"
-#include "host/gltf_file.h"
-#include "host/scene_file.h"
+#include "exchange/chan_file.h"
+#include "exchange/demo_scene.h"
+#include "exchange/gltf_reader.h"
+#include "exchange/scene_file.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,10 @@ protected:
         host.set_frame_rate(24.0);
         host.set_frame_range(0, 48);
         std::string error;
-        ASSERT_NE(host.attach_motion(rig, error), nullptr) << error;
-        ASSERT_NE(host.attach_motion(cam, error), nullptr) << error;
+        ASSERT_NE(host.attach_motion(rig, error, tavencam::cli::kMotionServerName), nullptr)
+            << error;
+        ASSERT_NE(host.attach_motion(cam, error, tavencam::cli::kMotionServerName), nullptr)
+            << error;
     }
     bool bake(host::Host &host, const std::vector<host::Item *> &items, unsigned formats,
               std::string &error, std::optional<cli::FrameRange> frames = std::nullopt) {
@@ -121,7 +124,7 @@ TEST_F(Bake, BakedSceneKeysGiveTheFinalMotionBackBitForBit) {
     host::Host host;
     load(host);
     std::string error;
-    ASSERT_TRUE(host::load_scene_file(host, (dir / "baked.json").string(), error)) << error;
+    ASSERT_TRUE(exchange::load_scene_file(host, (dir / "baked.json").string(), error)) << error;
     for (const auto &item : host.scene().items())
         EXPECT_TRUE(item->modifiers.empty()) << item->name;
     const host::Item *rig = host.scene().find("Rig");
@@ -161,8 +164,8 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
         << error;
     const auto rig = rows(dir / "motion_Rig.csv"), cam = rows(dir / "motion_Cam.csv");
     ASSERT_EQ(rig.size(), cam.size());
-    std::vector<host::ChanSample> chan;
-    ASSERT_TRUE(host::read_chan_file((dir / "Cam.chan").string(), chan, error)) << error;
+    std::vector<exchange::ChanSample> chan;
+    ASSERT_TRUE(exchange::read_chan_file((dir / "Cam.chan").string(), chan, error)) << error;
     ASSERT_EQ(chan.size(), cam.size());
     auto near = [](const host::Vec3 &a, const host::Vec3 &b) {
         return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9 &&
@@ -191,8 +194,9 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
         EXPECT_TRUE(near(got.up, through(frame, local.up))) << "frame " << i;
     }
 
-    host::GltfImport keyed;
-    ASSERT_TRUE(host::read_gltf_file((dir / "shot.gltf").string(), "Cam", keyed, error)) << error;
+    exchange::GltfImport keyed;
+    ASSERT_TRUE(exchange::read_gltf_file((dir / "shot.gltf").string(), "Cam", keyed, error))
+        << error;
     ASSERT_EQ(keyed.times.size(), cam.size());
     const host::Item &camera = *host.scene().find("Cam");
     for (std::size_t i = 0; i < keyed.times.size(); ++i) {
@@ -200,7 +204,7 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
         EXPECT_NEAR(t, cam[i][1], 1e-12);
         const host::Vec3 want = host.scene().world_position(camera, t);
         const host::Axes want_axes = host.scene().world_axes(camera, t);
-        const host::Pose &p = keyed.world[i];
+        const exchange::Pose &p = keyed.world[i];
         const host::Axes got = host::axes_of_rotation({p.hpb[0], p.hpb[1], p.hpb[2]});
         EXPECT_TRUE(near({p.position[0], p.position[1], p.position[2]}, want)) << "time " << t;
         EXPECT_TRUE(near(got.forward, want_axes.forward)) << "time " << t;
@@ -211,9 +215,10 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
 TEST_F(Bake, ChunkStartsAtItsFirstFrame) {
     host::Host host;
     load(host);
-    host::Item &camera = host::build_demo_scene(host);
+    host::Item &camera = exchange::build_demo_scene(host);
     std::string error;
-    ASSERT_NE(host.attach_motion(camera, error), nullptr) << error;
+    ASSERT_NE(host.attach_motion(camera, error, tavencam::cli::kMotionServerName), nullptr)
+        << error;
     ASSERT_TRUE(bake(host, {&camera}, cli::kFormatCsv | cli::kFormatScene, error,
                      cli::FrameRange{100, 199}))
         << error;
@@ -222,11 +227,11 @@ TEST_F(Bake, ChunkStartsAtItsFirstFrame) {
     EXPECT_EQ(got.front()[0], 100.0);
     EXPECT_EQ(got.back()[0], 199.0);
     // The baked scene spans the chunk alone.
-    host::SceneData baked;
-    ASSERT_TRUE(host::parse_scene_text(read(dir / "baked.json"), "baked.json", baked, error));
+    exchange::SceneData baked;
+    ASSERT_TRUE(exchange::parse_scene_text(read(dir / "baked.json"), "baked.json", baked, error));
     EXPECT_EQ(baked.frame_start, 100);
     EXPECT_EQ(baked.frame_end, 199);
-    for (const host::SceneItemData &item : baked.items) {
+    for (const exchange::SceneItemData &item : baked.items) {
         if (item.name == camera.name) {
             EXPECT_EQ(item.position[0].size(), 100u);
         }
@@ -246,9 +251,10 @@ TEST_F(Bake, FailedBakeLeavesEarlierFilesAsTheyWere) {
     fs::create_directory(dir / "baked.json");
     host::Host host;
     load(host);
-    host::Item &camera = host::build_demo_scene(host);
+    host::Item &camera = exchange::build_demo_scene(host);
     std::string error;
-    ASSERT_NE(host.attach_motion(camera, error), nullptr) << error;
+    ASSERT_NE(host.attach_motion(camera, error, tavencam::cli::kMotionServerName), nullptr)
+        << error;
     EXPECT_FALSE(bake(host, {&camera}, cli::kFormatCsv | cli::kFormatScene, error));
     EXPECT_NE(error.find("baked.json"), std::string::npos) << error;
     EXPECT_EQ(read(dir / "motion.csv"), "earlier\n");
@@ -264,9 +270,10 @@ TEST_F(Bake, SettingsReachTheModuleThroughItsPanel) {
     auto baked = [&](const cli::BakeSettings &settings) {
         host::Host host;
         load(host);
-        host::Item &camera = host::build_demo_scene(host);
+        host::Item &camera = exchange::build_demo_scene(host);
         std::string error;
-        EXPECT_NE(host.attach_motion(camera, error), nullptr) << error;
+        EXPECT_NE(host.attach_motion(camera, error, tavencam::cli::kMotionServerName), nullptr)
+            << error;
         EXPECT_TRUE(cli::apply_bake_settings(host, {&camera}, settings, error)) << error;
         EXPECT_TRUE(bake(host, {&camera}, cli::kFormatCsv, error)) << error;
         return read(dir / "motion.csv");

@@ -1,16 +1,18 @@
 // The curve editor opened the way a user opens it: the built module in the stand-in host,
 // its settings panel's "Edit..." buttons pressed through the panel toolkit. The editor
 // lives in the module, its windows in the shared windowing layer the test reads.
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "host/xpanel.h"
 #include "window_probe.h"
+#include "plugin/instance.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace tavencam::host;
+using namespace tavencam::exchange;
 
 constexpr const char *kPosTitle = "Translation Overshoot - Response Curve";
 constexpr const char *kRotTitle = "Rotation Overshoot - Response Curve";
@@ -21,7 +23,7 @@ protected:
         std::string error;
         ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
         camera = &build_demo_scene(host);
-        modifier = host.attach_motion(*camera, error);
+        modifier = host.attach_motion(*camera, error, tavencam::kServerName);
         ASSERT_NE(modifier, nullptr) << error;
         ASSERT_EQ(host.open_settings(*modifier, ui), AFUNC_OK);
         panel = toolkit.panel_from(ui.panel);

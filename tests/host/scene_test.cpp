@@ -1,7 +1,6 @@
 // The scene and the item service: enumeration, keys, parent-space and world values, and
 // the world axes convention (forward +Z at heading 0, positive pitch tilts it down, bank
 // turns about forward).
-#include "host/conventions.h"
 #include "host/host.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,10 @@
 
 namespace {
 
+constexpr double kDeg = 0.017453292519943295; // radians per degree
+
 using tavencam::host::Host;
 using tavencam::host::Item;
-using tavencam::host::kDeg;
 using tavencam::host::KeyTrack;
 
 constexpr double kTol = 1e-12;

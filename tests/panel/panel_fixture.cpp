@@ -1,5 +1,6 @@
 // The panel tests' fixture.
 #include "panel_fixture.h"
+#include "plugin/instance.h"
 
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ void PanelFixture::SetUp() {
     object2_ = &host_.scene().add_item(LWI_OBJECT, "Crate");
     light_ = &host_.scene().add_item(LWI_LIGHT, "Key Light");
     camera_ = &host_.scene().add_item(LWI_CAMERA, "Camera");
-    modifier_ = host_.attach_motion(*camera_, error);
+    modifier_ = host_.attach_motion(*camera_, error, tavencam::kServerName);
     ASSERT_NE(modifier_, nullptr) << error;
     inst_ = static_cast<tavencam::MotionInstance *>(modifier_->instance);
 

@@ -1,7 +1,7 @@
 // The host's panel toolkit drawing each tab of a small panel as a PNG picture, written
 // whole or not at all: the title bar across the top and the first tab's switch, which
 // is on, with its check mark.
-#include "host/panel_render.h"
+#include "pictures/panel_render.h"
 #include "toolkit_fixture.h"
 
 #include <cairo.h>
@@ -51,8 +51,9 @@ TEST_F(Toolkit, ShowsEachTabAsAPicture) {
     std::filesystem::create_directories(dir);
     std::string error;
     for (std::size_t tab = 0; tab < 2; ++tab) {
-        const auto path = dir / host::tab_picture_name(p, tab, "toy");
-        ASSERT_TRUE(host::write_panel_png(toolkit_, p, tab, path.string(), error)) << error;
+        const auto path = dir / tavencam::pictures::tab_picture_name(p, tab, "toy");
+        ASSERT_TRUE(tavencam::pictures::write_panel_png(toolkit_, p, tab, path.string(), error))
+            << error;
         std::ifstream in(path, std::ios::binary);
         char signature[8] = {};
         in.read(signature, 8);
@@ -67,9 +68,10 @@ TEST_F(Toolkit, ShowsEachTabAsAPicture) {
     EXPECT_TRUE(std::filesystem::exists(dir / "toy-2-second.png"));
     // A file that cannot be written is reported by name and leaves nothing behind.
     const auto bad = dir / "missing" / "toy.png";
-    EXPECT_FALSE(host::write_panel_png(toolkit_, p, 0, bad.string(), error));
+    EXPECT_FALSE(tavencam::pictures::write_panel_png(toolkit_, p, 0, bad.string(), error));
     EXPECT_EQ(error.rfind(bad.string(), 0), 0u) << error;
-    EXPECT_FALSE(host::write_panel_png(toolkit_, p, 5, (dir / "x.png").string(), error));
+    EXPECT_FALSE(
+        tavencam::pictures::write_panel_png(toolkit_, p, 5, (dir / "x.png").string(), error));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
     std::filesystem::remove_all(dir);
 }

@@ -106,6 +106,34 @@ TEST_F(CoherenceTest, AnyOrderGivesThePlayedFrameWithoutWarmUp) {
     }
 }
 
+// A renderer with motion blur evaluates the camera between frames too. Its samples leave
+// every whole frame as played, and a sample gives the same motion whenever it is taken.
+TEST_F(CoherenceTest, MotionBlurSamplesLeaveThePlayedFrames) {
+    const std::vector<Written> ref = played(true);
+    TestInstance blurred{cam.id}, late{cam.id};
+    test::set_every_layer_acting(*blurred);
+    test::set_every_layer_acting(*late);
+    std::vector<Written> samples;
+    for (int n = 0; n <= kFrames; ++n) {
+        samples.push_back(evaluate_at(*blurred, cam, services.scene, (n - 0.25) / 30.0));
+        const Written w = evaluate_at(*blurred, cam, services.scene, frame(n));
+        samples.push_back(evaluate_at(*blurred, cam, services.scene, (n + 0.25) / 30.0));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(w.pos[i], ref[n].pos[i]) << "frame " << n;
+            ASSERT_EQ(w.rot[i], ref[n].rot[i]) << "frame " << n;
+        }
+    }
+    // The same samples taken backwards, each far from the one before.
+    for (int n = kFrames; n >= 0; n -= 37) {
+        const Written after = evaluate_at(*late, cam, services.scene, (n + 0.25) / 30.0);
+        const Written before = evaluate_at(*late, cam, services.scene, (n - 0.25) / 30.0);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(after.pos[i], samples[2 * n + 1].pos[i]) << "frame " << n << " + 0.25";
+            ASSERT_EQ(before.rot[i], samples[2 * n].rot[i]) << "frame " << n << " - 0.25";
+        }
+    }
+}
+
 /// FNV-1a over the bits of every written value.
 std::uint64_t hash_outputs(const std::vector<Written> &outputs) {
     std::uint64_t h = 1469598103934665603ull;

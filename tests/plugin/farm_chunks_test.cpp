@@ -1,6 +1,6 @@
 // Render-farm chunks through the host: a fresh host that evaluates only its own chunk of
 // frames writes, bit for bit, what one host playing every frame from 0 writes.
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/instance.h"
 
@@ -20,9 +20,9 @@ std::vector<host::FinalMotion> render_chunk(int first, int last, Prepare prepare
     host::Host host;
     std::string error;
     EXPECT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
-    host::Item &cam = host::build_demo_scene(host);
-    host.set_frame_range(scene_first, host::kDemoLastFrame);
-    host::MotionModifier *m = host.attach_motion(cam, error);
+    host::Item &cam = exchange::build_demo_scene(host);
+    host.set_frame_range(scene_first, exchange::kDemoLastFrame);
+    host::MotionModifier *m = host.attach_motion(cam, error, tavencam::kServerName);
     EXPECT_NE(m, nullptr) << error;
     if (m == nullptr) return {};
     prepare(*static_cast<MotionInstance *>(m->instance));
@@ -65,11 +65,11 @@ TEST(FarmChunks, EachChunkAloneWritesTheFramesOfOneFullRender) {
              inst.trail_show = 1;
          }},
     };
-    const int chunks[][2] = {{0, 99}, {100, 199}, {200, host::kDemoLastFrame}};
+    const int chunks[][2] = {{0, 99}, {100, 199}, {200, exchange::kDemoLastFrame}};
     for (const Setting &s : settings) {
         const std::vector<host::FinalMotion> whole =
-            render_chunk(0, host::kDemoLastFrame, s.prepare);
-        ASSERT_EQ(whole.size(), static_cast<std::size_t>(host::kDemoLastFrame + 1));
+            render_chunk(0, exchange::kDemoLastFrame, s.prepare);
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(exchange::kDemoLastFrame + 1));
         for (const auto &c : chunks) {
             expect_same_frames(whole, c[0], render_chunk(c[0], c[1], s.prepare), s.name);
             if (HasFatalFailure()) return;
@@ -84,7 +84,7 @@ TEST(FarmChunks, AChunkOfASceneStartingBeforeZeroWritesTheFramesOfTheFullRender)
     constexpr int kFirst = -48;
     const auto defaults = [](MotionInstance &) {};
     const std::vector<host::FinalMotion> whole =
-        render_chunk(kFirst, host::kDemoLastFrame, defaults, kFirst);
+        render_chunk(kFirst, exchange::kDemoLastFrame, defaults, kFirst);
     for (int first : {-20, 1, 100, 200}) {
         expect_same_frames(whole, first, render_chunk(first, first + 40, defaults, kFirst),
                            "scene from -48", kFirst);

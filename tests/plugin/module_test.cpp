@@ -26,7 +26,7 @@ protected:
     }
     host::MotionModifier &attach(host::Item &item) {
         std::string error;
-        host::MotionModifier *m = host.attach_motion(item, error);
+        host::MotionModifier *m = host.attach_motion(item, error, tavencam::kServerName);
         EXPECT_NE(m, nullptr) << error;
         return *m;
     }

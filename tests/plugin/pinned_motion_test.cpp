@@ -5,7 +5,7 @@
 //
 // The hashes hold for the C library these tests are built against on Linux (the last
 // bits of sin, exp and tanh are the library's); other platforms skip the comparison.
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/channels.h"
 #include "plugin/instance.h"
@@ -84,7 +84,7 @@ class PinnedMotion : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error; }
     MotionInstance &attach(host::Item &item) {
-        host::MotionModifier *m = host.attach_motion(item, error);
+        host::MotionModifier *m = host.attach_motion(item, error, tavencam::kServerName);
         EXPECT_NE(m, nullptr) << error;
         return *static_cast<MotionInstance *>(m->instance);
     }
@@ -131,13 +131,13 @@ void every_layer(MotionInstance &inst) {
 }
 
 TEST_F(PinnedMotion, DemoAtDefaults) {
-    host::Item &cam = host::build_demo_scene(host);
+    host::Item &cam = exchange::build_demo_scene(host);
     attach(cam);
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0xca303c369bd7218full);
+    expect_pinned(run(cam, sequence(0, exchange::kDemoLastFrame, 30.0)), 0xca303c369bd7218full);
 }
 
 TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
-    host::Item &cam = host::build_demo_scene(host);
+    host::Item &cam = exchange::build_demo_scene(host);
     // A rig the camera rides on, turning slowly, and a target moving across the scene.
     host::Item &dolly = host.scene().add_item(LWI_OBJECT, "Dolly");
     dolly.key_position(0.0, 0.5, 0.0, -1.0);
@@ -157,7 +157,7 @@ TEST_F(PinnedMotion, EveryLayerWithTargetParentAndEnvelopes) {
     key(inst, "PhysRotWeight", {{0.0, 0.3}, {5.0, 0.9}});
     key(inst, "BreathingRate", {{0.0, 0.25}, {8.0, 0.6}});
     key(inst, "MasterMix", {{0.0, 1.0}, {10.0, 0.5}});
-    expect_pinned(run(cam, sequence(0, host::kDemoLastFrame, 30.0)), 0x6f842ed9fa348e23ull);
+    expect_pinned(run(cam, sequence(0, exchange::kDemoLastFrame, 30.0)), 0x6f842ed9fa348e23ull);
 }
 
 TEST_F(PinnedMotion, LimitsRigsAndACut) {
@@ -195,7 +195,7 @@ TEST_F(PinnedMotion, LimitsRigsAndACut) {
 TEST_F(PinnedMotion, FirstEvaluatedLateWithWarmUp) {
     // A render node's chunk: the first evaluation at frame 120, then its frames, then a
     // scrub back before it.
-    host::Item &cam = host::build_demo_scene(host);
+    host::Item &cam = exchange::build_demo_scene(host);
     MotionInstance &inst = attach(cam);
     every_layer(inst);
     std::vector<double> times;

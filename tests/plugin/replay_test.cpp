@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/key_guard.h"
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/evaluate.h"
 #include "plugin/globals.h"
 #include "support/allocation_counter.h"
 #include "support/module_services.h"
+#include "plugin/instance.h"
 
 namespace tavencam {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(TimeJumpTest, SwitchedOffSpringStaysAtRestInAReplay) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(by_jump.pos[i], by_play.pos[i]) << i;
 }
 
-TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
+TEST_F(TimeJumpTest, ReplayRewindAndTimesBetweenFramesAllocateNothing) {
     if (!test::AllocationCounter::available()) GTEST_SKIP() << "allocator owned by the sanitizer";
     host::Item &target = services.scene.add_item(LWI_OBJECT, "Target");
     target.key_position(0.0, 3.0, 1.0, 10.0);
@@ -198,7 +199,8 @@ TEST_F(TimeJumpTest, ReplayAndRewindAllocateNothing) {
     inst->wind_gustiness = 0.8;
     inst->trail_show = 1;
     eval(frame(0)); // creates the channels
-    for (double t : {frame(40), frame(4100), frame(4101), frame(300), frame(8000), frame(2)}) {
+    for (double t : {frame(40), frame(4100), 4100.25 / 30.0, frame(4101), 4100.75 / 30.0,
+                     frame(300), frame(8000), 2.5 / 30.0, frame(2)}) {
         test::AllocationCounter counter;
         eval(t);
         EXPECT_EQ(counter.count(), 0) << "at t = " << t;
@@ -341,10 +343,10 @@ TEST(KeyGuardOnTheDemo, TheRunAfterTheTurnKeepsItsOffsets) {
     host::Host host;
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
-    host::Item &cam = host::build_demo_scene(host);
-    ASSERT_NE(host.attach_motion(cam, error), nullptr) << error;
+    host::Item &cam = exchange::build_demo_scene(host);
+    ASSERT_NE(host.attach_motion(cam, error, tavencam::kServerName), nullptr) << error;
     std::vector<int> without_offsets;
-    for (int n = 0; n <= host::kDemoLastFrame; ++n) {
+    for (int n = 0; n <= exchange::kDemoLastFrame; ++n) {
         host.evaluate_frame(n);
         const double t = host.frame_time(n);
         const host::Vec3 pos = cam.keyed_position(t), rot = cam.keyed_rotation(t);

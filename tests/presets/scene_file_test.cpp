@@ -1,8 +1,8 @@
 // The host's block reader and writer, and its scene file through the built module.
 #include "host/block_io.h"
-#include "host/demo_scene.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
-#include "host/scene_file.h"
+#include "exchange/scene_file.h"
 #include "plugin/instance.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tavencam::host;
+using namespace tavencam::exchange;
 
 std::string read_file(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
@@ -104,7 +105,7 @@ protected:
         std::string error;
         EXPECT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
         Item &camera = build_demo_scene(host);
-        MotionModifier *m = host.attach_motion(camera, error);
+        MotionModifier *m = host.attach_motion(camera, error, tavencam::kServerName);
         EXPECT_NE(m, nullptr) << error;
         auto *inst = static_cast<tavencam::MotionInstance *>(m->instance);
         inst->shake_amount = 0.1; // not a float: comes back rounded

@@ -4,9 +4,10 @@
 // META.json: {"fps", "first_frame", "last_frame", "items", "camera", "plot"}; with
 // "plot": true the page gets an offset plot of the items with no samples (its axes and
 // frame numbers), as the bake draws it.
-#include "host/files.h"
-#include "host/offset_plot.h"
-#include "host/preview_page.h"
+#include "files/files.h"
+#include "pictures/offset_plot.h"
+#include "cli/preview_plot.h"
+#include "exchange/preview_page.h"
 
 #include <cstdio>
 #include <fstream>
@@ -37,8 +38,8 @@ int main(int argc, char **argv) {
     std::string page_template, meta_text, error;
     if (!read_text(argv[1], page_template)) return fail(std::string(argv[1]) + ": cannot be read");
     if (!read_text(argv[3], meta_text)) return fail(std::string(argv[3]) + ": cannot be read");
-    tavencam::host::PreviewShot shot;
-    if (!tavencam::host::read_preview_shot(argv[2], shot, error)) return fail(error);
+    tavencam::exchange::PreviewShot shot;
+    if (!tavencam::exchange::read_preview_shot(argv[2], shot, error)) return fail(error);
     const nlohmann::json meta = nlohmann::json::parse(meta_text, nullptr, false);
     if (!meta.is_object()) return fail(std::string(argv[3]) + ": is not a JSON object");
     try {
@@ -48,8 +49,8 @@ int main(int argc, char **argv) {
         shot.items = meta.value("items", std::vector<std::string>{});
         shot.camera = meta.value("camera", std::string{});
         if (meta.value("plot", false)) {
-            const tavencam::host::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame,
-                                                  shot.fps);
+            const tavencam::pictures::OffsetPlot plot(shot.items, shot.first_frame, shot.last_frame,
+                                                      shot.fps);
             std::FILE *png = std::tmpfile();
             if (png == nullptr || !plot.write_png(png, error)) return fail("plot: " + error);
             std::string bytes(static_cast<std::size_t>(std::ftell(png)), '\0');
@@ -57,14 +58,15 @@ int main(int argc, char **argv) {
             const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), png);
             std::fclose(png);
             if (got != bytes.size()) return fail("plot: cannot read the picture back");
-            shot.plot = tavencam::host::preview_plot(plot, shot.first_frame, shot.last_frame,
-                                                     std::move(bytes));
+            shot.plot = tavencam::cli::preview_plot(plot, shot.first_frame, shot.last_frame,
+                                                    std::move(bytes));
         }
     } catch (const nlohmann::json::exception &e) {
         return fail(std::string(argv[3]) + ": " + e.what());
     }
     std::string page;
-    if (!tavencam::host::fill_preview_page(page_template, shot, page, error)) return fail(error);
-    if (!tavencam::host::write_file_atomically(argv[4], page, error)) return fail(error);
+    if (!tavencam::exchange::fill_preview_page(page_template, shot, page, error))
+        return fail(error);
+    if (!tavencam::files::write_file_atomically(argv[4], page, error)) return fail(error);
     return 0;
 }

@@ -3,7 +3,8 @@
 // scene draws it, and the host turns the drawing into a viewport picture with its views'
 // captions, written whole or not at all.
 #include "host/custom_obj.h"
-#include "host/demo_scene.h"
+#include "pictures/viewport.h"
+#include "exchange/demo_scene.h"
 #include "host/host.h"
 #include "plugin/instance.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace tavencam::host;
+using namespace tavencam::exchange;
+using namespace tavencam::pictures;
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(TrailThroughHost, DrawsTheLastRecordedPositionsAndWritesThePicture) {
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     Item &camera = build_demo_scene(host);
-    MotionModifier *m = host.attach_motion(camera, error);
+    MotionModifier *m = host.attach_motion(camera, error, tavencam::kServerName);
     ASSERT_NE(m, nullptr) << error;
     // The "Motion Trail" option, as the panel sets it.
     static_cast<tavencam::MotionInstance *>(m->instance)->trail_show = 1;

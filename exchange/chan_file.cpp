@@ -1,0 +1,183 @@
+// Reading and writing .chan camera moves.
+#include "exchange/chan_file.h"
+
+#include "files/files.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tavencam::exchange {
+
+using files::read_whole_file;
+
+namespace {
+
+constexpr const char *kFieldNames[] = {
+    "frame",    "translate x", "translate y", "translate z",
+    "rotate x", "rotate y",    "rotate z",    "vertical field of view"};
+constexpr int kRequiredFields = 7;
+constexpr int kMaxFields = 8;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A whole field as a double: an optional sign, then what std::from_chars reads, and
+// nothing after it.
+bool parse_number(std::string_view field, double &value) {
+    std::string_view digits = field;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) return false;
+    }
+    const char *end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (ec != std::errc() || ptr != end) {
+        return false;
+    }
+    if (negative) value = -value;
+    return true;
+}
+
+std::string shown(std::string_view field) {
+    constexpr std::size_t kLongest = 40;
+    // Appended piece by piece: GCC 12's optimiser warns, wrongly, of overlapping copies
+    // in "'" + std::string(...) at -O3.
+    std::string text(1, '\'');
+    text.append(field.substr(0, kLongest));
+    text.append(field.size() <= kLongest ? "'" : "...'");
+    return text;
+}
+
+// Writes the shortest text that reads back as `value` (a negative zero as "0") at `at`,
+// which has room for 32 characters; returns the end.
+char *put_number(char *at, double value) {
+    return std::to_chars(at, at + 32, value + 0.0).ptr;
+}
+
+std::string number_text(double value) {
+    char buffer[32];
+    return std::string(buffer, put_number(buffer, value));
+}
+
+} // namespace
+
+bool parse_chan(std::string_view text, const std::string &name, std::vector<ChanSample> &out,
+                std::string &error) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<ChanSample> samples;
+    std::size_t line_start = 0;
+    int line_number = 0;
+    int previous_line = 0;
+    const auto fail = [&](const std::string &problem) {
+        error = name + ":" + std::to_string(line_number) + ": " + problem;
+        return false;
+    };
+    while (line_start < text.size()) {
+        ++line_number;
+        std::size_t line_end = text.find('\n', line_start);
+        if (line_end == std::string_view::npos) line_end = text.size();
+        std::string_view line = text.substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+        const std::size_t comment = line.find('#');
+        if (comment != std::string_view::npos) line = line.substr(0, comment);
+
+        std::string_view fields[kMaxFields + 1];
+        int count = 0;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && is_blank(line[i])) ++i;
+            if (i == line.size()) break;
+            const std::size_t start = i;
+            while (i < line.size() && !is_blank(line[i])) ++i;
+            if (count <= kMaxFields) fields[count] = line.substr(start, i - start);
+            ++count;
+        }
+        if (count == 0) continue;
+        if (count < kRequiredFields || count > kMaxFields) {
+            return fail("expected 7 or 8 numbers (frame, translate x y z, rotate x y z in "
+                        "degrees, optional vertical field of view in degrees), found " +
+                        std::to_string(count) + " fields");
+        }
+        double values[kMaxFields];
+        for (int f = 0; f < count; ++f) {
+            if (!parse_number(fields[f], values[f])) {
+                return fail(std::string(kFieldNames[f]) + " is not a number: " + shown(fields[f]));
+            }
+            if (!std::isfinite(values[f])) {
+                return fail(std::string(kFieldNames[f]) +
+                            " is not a finite number: " + shown(fields[f]));
+            }
+        }
+        ChanSample sample{};
+        sample.frame = values[0];
+        sample.pose = from_chan(values + 1, values + 4);
+        sample.vertical_fov_deg = std::numeric_limits<double>::quiet_NaN();
+        if (count == kMaxFields) {
+            if (!(values[7] > 0.0 && values[7] < 180.0)) {
+                return fail("vertical field of view " + std::string(fields[7]) +
+                            " is not between 0 and 180 degrees");
+            }
+            sample.vertical_fov_deg = values[7];
+        }
+        if (!samples.empty() && !(sample.frame > samples.back().frame)) {
+            return fail("frame " + std::string(fields[0]) + " does not come after frame " +
+                        number_text(samples.back().frame) + " of line " +
+                        std::to_string(previous_line) + " (frames must increase)");
+        }
+        previous_line = line_number;
+        samples.push_back(sample);
+    }
+    if (samples.empty()) {
+        error = name + ": no samples (the file holds only blank lines and comments)";
+        return false;
+    }
+    out = std::move(samples);
+    return true;
+}
+
+bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error) {
+    std::string content;
+    if (!read_whole_file(path, content, error)) return false;
+    return parse_chan(content, path, out, error);
+}
+
+ChanWriter::ChanWriter(std::FILE *out) : out_(out) {}
+
+bool ChanWriter::write(double frame, const Pose &world, double vertical_fov_deg) {
+    if (failed_) return false;
+    Pose pose = world;
+    if (has_previous_) nearest_equivalent_hpb(pose.hpb, previous_hpb_);
+    for (int i = 0; i < 3; ++i) previous_hpb_[i] = pose.hpb[i];
+    has_previous_ = true;
+
+    double position[3], rotation[3];
+    to_chan(pose, position, rotation);
+    // Eight numbers of at most 32 characters with their separators.
+    char line[8 * 33 + 1];
+    char *at = put_number(line, frame);
+    for (double v : position) {
+        *at++ = '\t';
+        at = put_number(at, v);
+    }
+    for (double v : rotation) {
+        *at++ = '\t';
+        at = put_number(at, v);
+    }
+    if (std::isfinite(vertical_fov_deg)) {
+        *at++ = '\t';
+        at = put_number(at, vertical_fov_deg);
+    }
+    *at++ = '\n';
+    const std::size_t size = static_cast<std::size_t>(at - line);
+    if (std::fwrite(line, 1, size, out_) != size) failed_ = true;
+    return !failed_;
+}
+
+} // namespace tavencam::exchange

@@ -1,0 +1,42 @@
+/// The glTF reader's tracks (gltf_reader.cpp): a node's translation or rotation as the
+/// file's accessors hold it, preferring the double-precision keys the writer leaves in a
+/// sampler's extras, and its value at any time. Parsed by tinygltf.
+#ifndef TAVENCAM_EXCHANGE_GLTF_TRACKS_H
+#define TAVENCAM_EXCHANGE_GLTF_TRACKS_H
+
+#include <tiny_gltf.h>
+
+#include <string>
+#include <vector>
+
+namespace tavencam::exchange::gltf {
+
+/// A failure of the reader: the JSON path and the problem.
+struct Problem {
+    std::string where; ///< JSON path, e.g. "animations[0].samplers[1].output"
+    std::string what;  ///< the problem, in words
+};
+
+/// `value` in full precision (17 significant digits), for messages.
+std::string number_text(double value);
+
+/// A sampled translation (3 values a key) or rotation (4) of one node.
+struct Track {
+    std::vector<double> times;  ///< seconds, increasing
+    std::vector<double> values; ///< components, key after key (scene units or unit quaternions)
+    int components = 0;         ///< 3 (translation) or 4 (rotation)
+    bool step = false;          ///< STEP, else LINEAR
+};
+
+/// Reads channel `channel` of animation `animation` into `track` (`components` values a
+/// key). False with the problem when the sampler, its accessors or its keys are bad.
+bool read_track(const tinygltf::Model &model, int animation, int channel, int components,
+                Track &track, Problem &problem);
+
+/// The value of a track at time t: the key itself at a key time, held before the first and
+/// after the last key, else interpolated (spherically, the short way, for rotations).
+void sample_track(const Track &track, double t, double out[4]);
+
+} // namespace tavencam::exchange::gltf
+
+#endif

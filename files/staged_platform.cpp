@@ -1,0 +1,97 @@
+// The platform's side of staged files: Windows and POSIX.
+#include "files/staged_platform.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <thread>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace tavencam::files::platform {
+
+#ifdef _WIN32
+
+long process_id() {
+    return static_cast<long>(_getpid());
+}
+
+int create_exclusively(const std::string &path) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE *write_stream(int fd) {
+    return _fdopen(fd, "wb");
+}
+
+void close_descriptor(int fd) {
+    _close(fd);
+}
+
+std::size_t file_name_start(const std::string &path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+FolderLock::FolderLock(const std::string &) {}
+
+FolderLock::~FolderLock() = default;
+
+void move_into_place(const std::string &from, const std::string &to, std::error_code &ec) {
+    std::filesystem::rename(from, to, ec);
+    for (int attempt = 0; ec == std::errc::permission_denied && attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::filesystem::rename(from, to, ec);
+    }
+}
+
+#else
+
+long process_id() {
+    return static_cast<long>(getpid());
+}
+
+int create_exclusively(const std::string &path) {
+    int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+#ifdef O_NOFOLLOW
+    flags |= O_NOFOLLOW;
+#endif
+    return ::open(path.c_str(), flags, 0644);
+}
+
+std::FILE *write_stream(int fd) {
+    return fdopen(fd, "wb");
+}
+
+void close_descriptor(int fd) {
+    ::close(fd);
+}
+
+std::size_t file_name_start(const std::string &path) {
+    const std::size_t separator = path.find_last_of('/');
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+FolderLock::FolderLock(const std::string &folder) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_); // closing releases the lock
+}
+
+void move_into_place(const std::string &from, const std::string &to, std::error_code &ec) {
+    std::filesystem::rename(from, to, ec);
+}
+
+#endif
+
+} // namespace tavencam::files::platform

@@ -1,0 +1,106 @@
+/// The offset plot: what the motion modifier did to each modified item over the frames,
+/// drawn with cairo as a PNG or SVG picture.
+///
+/// The bake feeds one `add` per item and frame with the final motion minus the keyed
+/// motion: three position offsets in scene units and three rotation offsets (heading,
+/// pitch, bank) in degrees, with the keyed speed in units per second. Each item gets two
+/// panels, positions on one and rotations on the other, each with its own value axis;
+/// the keyed speed is drawn faintly under both on a third axis at the right, so that a
+/// walk and a run can be told apart. A legend above names the channels; frame numbers run
+/// under each item's panels.
+///
+/// Memory stays the same whatever the number of frames: each pixel column of the plot
+/// keeps the smallest and largest value of every channel that fell into it, and each
+/// curve is drawn as the band between them (a line where a column holds one sample). The preview
+/// page places its frame cursor with `frame_to_x`. Builds without cairo (Windows) keep the columns
+/// but cannot write the picture: `offset_plot_available()` tells callers so before they try.
+#ifndef TAVENCAM_PICTURES_OFFSET_PLOT_H
+#define TAVENCAM_PICTURES_OFFSET_PLOT_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct _cairo;
+
+namespace tavencam::host {
+class Scene;
+struct Item;
+} // namespace tavencam::host
+
+namespace tavencam::pictures {
+
+/// True where this build can write offset plots (it has cairo).
+bool offset_plot_available();
+
+class OffsetPlot {
+public:
+    /// The two panels of an item.
+    enum Panel { position = 0, rotation = 1 };
+    /// Channels of a panel: the three position offsets, or heading, pitch and bank.
+    static constexpr int kChannels = 3;
+
+    /// A plot of the items `item_names` over frames `first_frame` to `last_frame` (the
+    /// frames are numbers of the scene at `fps` frames per second).
+    OffsetPlot(std::vector<std::string> item_names, double first_frame, double last_frame,
+               double fps);
+
+    /// Records item `item`'s offsets at `frame`: position in scene units, rotation
+    /// (heading, pitch, bank) in degrees, and its keyed speed in units per second.
+    /// Frames outside the plot's range, unknown items and values that are not finite
+    /// are left out.
+    void add(int item, double frame, const double pos_offset[3], const double rot_offset_deg[3],
+             double keyed_speed);
+
+    /// Writes the picture as PNG or SVG to `out` (left open). False with a message when
+    /// the build has no cairo or the stream cannot be written.
+    bool write_png(std::FILE *out, std::string &error) const;
+    bool write_svg(std::FILE *out, std::string &error) const;
+
+    /// Size of the picture in pixels.
+    int width() const;
+    int height() const;
+    /// Horizontal position in pixels (from the left edge) at which `frame` is drawn.
+    double frame_to_x(double frame) const;
+    /// Vertical position in pixels (from the top edge) at which `value` is drawn on
+    /// item `item`'s panel `panel`, with the scale the recorded values give.
+    double value_to_y(int item, Panel panel, double value) const;
+    /// Frames per second the plot was made for.
+    double fps() const { return fps_; }
+
+private:
+    /// One pixel column of one item: what fell into it, per value (six offsets, speed).
+    struct Column {
+        static constexpr int kValues = 2 * kChannels + 1;
+        int count = 0;           ///< samples in the column
+        double lo[kValues] = {}; ///< smallest value
+        double hi[kValues] = {}; ///< largest value
+    };
+    // A value axis: its ends and the spacing of its labelled ticks, in its unit.
+    struct Axis {
+        double lo = -1.0;  ///< value at the bottom
+        double hi = 1.0;   ///< value at the top
+        double step = 0.5; ///< between ticks
+    };
+
+    int column_of(double frame) const;
+    Axis axis_of(int item, int first_value, int values, bool from_zero) const;
+    int panel_top(int item, Panel panel) const;
+    // Draws the picture; `raster` for pixels, else for a scalable drawing.
+    void draw(_cairo *cr, bool raster) const;
+
+    std::vector<std::string> names_;
+    double first_frame_, last_frame_, fps_;
+    std::vector<Column> columns_; // plot-width columns per item, item after item
+};
+
+/// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final
+/// motion minus its keyed motion in its parent's space (the offset columns of the motion
+/// table, rotations in degrees) and the speed of its keyed world position, taken over
+/// the frame around `frame` at the plot's frame rate.
+void add_item_offsets(OffsetPlot &plot, int index, const host::Scene &scene, const host::Item &item,
+                      double frame);
+
+} // namespace tavencam::pictures
+
+#endif

@@ -1,0 +1,180 @@
+// .chan camera moves: what the reader accepts, what it refuses and how it says so, and a
+// written move read back giving the same motion.
+#include "exchange/chan_file.h"
+#include "exchange/conventions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavencam::exchange;
+
+struct ChanFiles : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("tavencam_chan_" + std::to_string(getpid()) + "_" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+const std::string kFixtures = std::string(TAVENCAM_FIXTURES) + "/exchange/";
+
+TEST(ChanRead, CommentsBlankLinesLineEndsAndNumberForms) {
+    std::vector<ChanSample> samples;
+    std::string error;
+    ASSERT_TRUE(read_chan_file(kFixtures + "camera.chan", samples, error)) << error;
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples[0].frame, 1.0);
+    EXPECT_EQ(samples[1].frame, 2.0);
+    EXPECT_EQ(samples[2].frame, 2.5);
+    EXPECT_EQ(samples[0].vertical_fov_deg, 40.0);
+    EXPECT_TRUE(std::isnan(samples[1].vertical_fov_deg));
+    EXPECT_EQ(samples[2].vertical_fov_deg, 38.5);
+    // Line "2 +0.25 1.5 -9.5 -2.5 30 1e-1" in host terms: Z mirrored; heading, pitch and
+    // bank from rotate y, x and z (the directions are checked in conventions_test).
+    const Pose &p = samples[1].pose;
+    EXPECT_EQ(p.position[0], 0.25);
+    EXPECT_EQ(p.position[1], 1.5);
+    EXPECT_EQ(p.position[2], 9.5);
+    EXPECT_DOUBLE_EQ(p.hpb[0], -30 * kDeg);
+    EXPECT_DOUBLE_EQ(p.hpb[1], 2.5 * kDeg);
+    EXPECT_DOUBLE_EQ(p.hpb[2], 0.1 * kDeg);
+}
+
+TEST(ChanRead, BadLinesAreRefusedNamingFileLineAndProblem) {
+    const struct {
+        const char *text;
+        const char *message; // expected part of the error after "NAME:"
+    } cases[] = {
+        {"1 0 0 0 0 0 0\n2 0 0 0 0 0\n", "2: expected 7 or 8 numbers"},
+        {"1 0 0 0 0 0 0 45 9\n", "1: expected 7 or 8 numbers (frame, translate x y z, rotate x y "
+                                 "z in degrees, optional vertical field of view in degrees), "
+                                 "found 9 fields"},
+        {"# header\n\n1 0 0 zero 0 0 0\n", "3: translate z is not a number: 'zero'"},
+        {"1 0 0 0 0 0 0\n2 0 0 0 1.5.2 0 0\n", "2: rotate x is not a number: '1.5.2'"},
+        {"1 0 0 0 0 0 0\n2 0 0 0 0 0 --1\n", "2: rotate z is not a number: '--1'"},
+        {"1 0,5 0 0 0 0 0\n", "1: translate x is not a number: '0,5'"},
+        {"1 0 nan 0 0 0 0\n", "1: translate y is not a finite number: 'nan'"},
+        {"1 0 0 0 0 -inf 0\n", "1: rotate y is not a finite number: '-inf'"},
+        {"1 1e999 0 0 0 0 0\n", "1: translate x is not a finite number: '1e999'"},
+        {"1 0 0 0 0 0 0 0\n", "1: vertical field of view 0 is not between 0 and 180 degrees"},
+        {"1 0 0 0 0 0 0 180\n", "1: vertical field of view 180 is not between 0 and 180"},
+        {"1 0 0 0 0 0 0\n3 0 0 0 0 0 0\n# gap\n3 0 0 0 0 0 0\n",
+         "4: frame 3 does not come after frame 3 of line 2"},
+        {"5 0 0 0 0 0 0\n4 0 0 0 0 0 0\n", "2: frame 4 does not come after frame 5 of line 1"},
+        {"# nothing but a comment\n\n   \n", "no samples"},
+        {"", "no samples"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ChanSample> samples(2);
+        samples[0].frame = 99.0;
+        std::string error;
+        EXPECT_FALSE(parse_chan(c.text, "shot.chan", samples, error));
+        EXPECT_EQ(error.rfind("shot.chan:", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        ASSERT_EQ(samples.size(), 2u); // left as it was
+        EXPECT_EQ(samples[0].frame, 99.0);
+    }
+}
+
+TEST(ChanRead, FileErrorsNameTheFile) {
+    std::vector<ChanSample> samples;
+    std::string error;
+    EXPECT_FALSE(read_chan_file(kFixtures + "short_line.chan", samples, error));
+    EXPECT_EQ(error.rfind(kFixtures + "short_line.chan:2: expected 7 or 8 numbers", 0), 0u)
+        << error;
+    EXPECT_FALSE(read_chan_file(kFixtures + "missing.chan", samples, error));
+    EXPECT_EQ(error.rfind(kFixtures + "missing.chan: cannot open", 0), 0u) << error;
+    EXPECT_TRUE(samples.empty());
+}
+
+TEST_F(ChanFiles, WrittenLinesAreShortestNumbersSeparatedByTabs) {
+    const fs::path path = dir / "camera.chan";
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+        ChanWriter writer(file);
+        EXPECT_TRUE(writer.write(3, Pose{{0.1, -2, 1e-7}, {0, 0, 0}}));
+        EXPECT_TRUE(writer.write(4.5, Pose{{0, 0, 0}, {0, 0, 0}}, 39.6));
+    }
+    std::fclose(file);
+    EXPECT_EQ(read(path), "3\t0.1\t-2\t-1e-07\t0\t0\t0\n4.5\t0\t0\t0\t0\t0\t0\t39.6\n");
+}
+
+// The exported move read back is the move that went in: frames and positions exactly,
+// angles to 1e-12, headings past half a turn included.
+TEST_F(ChanFiles, AWrittenMoveReadsBackAsTheSameMotion) {
+    std::vector<ChanSample> want;
+    for (int k = 0; k < 240; ++k) {
+        const double t = k / 24.0;
+        ChanSample s{};
+        s.frame = k - 10;
+        s.pose = Pose{{std::sin(t) * 3.1, 1.7 + 0.01 * k, -0.3 * t * t},
+                      {0.9 * t - 2.0, 0.4 * std::sin(2 * t), -0.05 * t}};
+        s.vertical_fov_deg = k % 3 == 0 ? 25.0 + 0.1 * k : std::nan("");
+        want.push_back(s);
+    }
+    const fs::path path = dir / "move.chan";
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ChanWriter writer(file);
+    for (const ChanSample &s : want) ASSERT_TRUE(writer.write(s.frame, s.pose, s.vertical_fov_deg));
+    ASSERT_EQ(std::fclose(file), 0);
+
+    std::vector<ChanSample> got;
+    std::string error;
+    ASSERT_TRUE(read_chan_file(path.string(), got, error)) << error;
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(got[k].frame, want[k].frame);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(got[k].pose.position[i], want[k].pose.position[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[k].pose.hpb[i], want[k].pose.hpb[i], 1e-12);
+        if (std::isnan(want[k].vertical_fov_deg)) {
+            EXPECT_TRUE(std::isnan(got[k].vertical_fov_deg));
+        } else {
+            EXPECT_EQ(got[k].vertical_fov_deg, want[k].vertical_fov_deg);
+        }
+    }
+}
+
+// World poses of a parented item come with angles in their principal range; the writer
+// keeps the written rotation continuous where the heading passes half a turn.
+TEST_F(ChanFiles, RotationsStayContinuousAcrossHalfATurn) {
+    const fs::path path = dir / "turn.chan";
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ChanWriter writer(file);
+    const double headings_deg[] = {170, 178, -176, -170, 179};
+    int frame = 0;
+    for (double h : headings_deg) writer.write(frame++, Pose{{0, 0, 0}, {h * kDeg, 0, 0}});
+    ASSERT_EQ(std::fclose(file), 0);
+    std::vector<ChanSample> got;
+    std::string error;
+    ASSERT_TRUE(read_chan_file(path.string(), got, error)) << error;
+    const double want_deg[] = {170, 178, 184, 190, 179};
+    ASSERT_EQ(got.size(), 5u);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(got[k].pose.hpb[0], want_deg[k] * kDeg, 1e-12) << k;
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+// glTF camera moves: reading a node's world motion through its parents and samplers, the
+// files refused and how, the shot the writer makes (checked against the rules a glTF
+// reader relies on) and an exported shot read back as the keyed motion that went in.
+//
+// Index
+//   Reading   a world motion through the parent, with linear and step keys, from both
+//             file forms; bad files refused naming the file, the JSON path and the problem
+//   Writing   a shot in a scratch folder: read back as the keyed motion, checked against
+//             the rules a glTF reader relies on, and a writer given wrong frames or items
+#include "exchange/gltf_reader.h"
+#include "exchange/gltf_writer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavencam::exchange;
+using json = nlohmann::json;
+
+const std::string kFixtures = std::string(TAVENCAM_FIXTURES) + "/exchange/";
+
+void expect_near3(const double *got, std::initializer_list<double> want, double tol,
+                  const char *what) {
+    int i = 0;
+    for (double w : want) EXPECT_NEAR(got[i++], w, tol) << what << " " << i - 1;
+}
+
+// --- reading ---------------------------------------------------------------------------
+
+// The camera of camera_rig: see make_gltf_fixtures.py. A rig at (1, 0, 0) turned 90
+// degrees about +Y carries a camera that slides 2 units along its rig's -Z (LINEAR) and
+// tilts up 60 degrees at 0.5 s (STEP). Expected values worked out by hand in the host's
+// frame (Z mirrored).
+TEST(GltfRead, WorldMotionThroughTheParentWithLinearAndStepKeys) {
+    for (const char *file : {"camera_rig.gltf", "camera_rig.glb"}) {
+        SCOPED_TRACE(file);
+        GltfImport got;
+        std::string error;
+        ASSERT_TRUE(read_gltf_file(kFixtures + file, "", got, error)) << error;
+        EXPECT_EQ(got.name, "Shot camera");
+        EXPECT_TRUE(got.camera);
+        EXPECT_EQ(got.yfov_rad, 0.5);
+        ASSERT_EQ(got.times, (std::vector<double>{0.0, 0.5, 1.0})); // both tracks' times
+        EXPECT_TRUE(got.regular);
+        EXPECT_EQ(got.spacing_s, 0.5);
+        ASSERT_EQ(got.world.size(), 3u);
+        const double tol = 1e-6; // the file's keys are single precision
+        const double c60 = 0.5, s60 = std::sqrt(3.0) / 2;
+        const struct {
+            std::initializer_list<double> position, forward, up;
+        } want[] = {
+            {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}},
+            {{0, 0, 0}, {-c60, s60, 0}, {s60, c60, 0}},
+            {{-1, 0, 0}, {-c60, s60, 0}, {s60, c60, 0}},
+        };
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            double right[3], up[3], forward[3];
+            host_axes(got.world[k], right, up, forward);
+            expect_near3(got.world[k].position, want[k].position, tol, "position");
+            expect_near3(forward, want[k].forward, tol, "forward");
+            expect_near3(up, want[k].up, tol, "up");
+        }
+    }
+}
+
+TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
+    const struct {
+        const char *file, *item, *message;
+    } cases[] = {
+        {"bad_no_camera.gltf", "", "nodes: no camera: no node carries a camera"},
+        {"bad_no_animation.gltf", "", "animations: no animation: the file has none"},
+        {"camera_rig.gltf", "Rig", "nodes[0] ('Rig'): no animation: no animation moves this"},
+        {"camera_rig.gltf", "Crane",
+         "nodes: no node is named 'Crane' (the nodes are 'Rig', "
+         "'Shot camera')"},
+        {"bad_mismatched.gltf", "",
+         "animations[0].samplers[0]: mismatched lengths: the input "
+         "has 2 key times, the output 1 values"},
+        {"bad_non_finite.gltf", "",
+         "animations[0].samplers[0].output (accessors[1]): value 1 "
+         "is not finite"},
+        {"bad_cubicspline.gltf", "",
+         "animations[0].samplers[0].interpolation: CUBICSPLINE is "
+         "not supported"},
+        {"bad_missing_accessor.gltf", "",
+         "animations[0].samplers[1].output: refers to accessor "
+         "9, which is missing"},
+        {"bad_decreasing_times.gltf", "",
+         "animations[0].samplers[0].input: key times do not "
+         "increase at key 1 (0.5 s after 1 s)"},
+        {"bad_rotation_type.gltf", "",
+         "animations[0].samplers[1].output (accessors[3]): type "
+         "is VEC3, expected VEC4"},
+        {"bad_no_buffer_view.gltf", "",
+         "animations[0].samplers[0].output (accessors[1]): has "
+         "no buffer view"},
+        {"bad_huge_count.gltf", "",
+         "animations[0].samplers[0].output (accessors[1]): "
+         "4611686018427387904 values from byte 0 do not fit in "
+         "bufferViews[1] of 24 bytes"},
+        {"bad_missing_buffer.gltf", "", "not a readable glTF file"},
+        {"bad_not_json.gltf", "", "not a readable glTF file"},
+        {"no_such_file.gltf", "", "cannot open"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        GltfImport got;
+        got.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(read_gltf_file(kFixtures + c.file, c.item, got, error));
+        EXPECT_EQ(error.rfind(kFixtures + c.file + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(got.name, "untouched");
+        EXPECT_TRUE(got.world.empty());
+    }
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+struct ShotFiles : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("tavencam_gltf_" + std::to_string(getpid()) + "_" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// A small shot: a dolly (keyed only) carrying a modified camera, and a free witness camera
+// turning past half a turn. Keyed motions start with angles in their principal range.
+const std::vector<ShotItem> kItems = {
+    {"Dolly", -1, false, 0.0, false},
+    {"Camera", 0, true, 0.6, true},
+    {"Witness cam", -1, true, std::nan(""), false},
+};
+constexpr double kFps = 24.0;
+constexpr int kFirstFrame = -3, kFrames = 300;
+
+Pose keyed_pose(int item, int frame) {
+    const double t = frame / kFps;
+    switch (item) {
+    case 0:
+        return Pose{{2.0 * t, 0.0, 5.0 - t}, {0.3 * t, 0.0, 0.0}};
+    case 1:
+        return Pose{{0.1, 1.6 + 0.01 * t, 0.2}, {-0.2 + 0.1 * t, 0.15 * std::sin(t), 0.05}};
+    default:
+        return Pose{{-4, 2, 1.5 * t}, {2.5 + 0.12 * t, -0.3, 0.2 * std::cos(t)}};
+    }
+}
+
+Pose final_pose(int item, int frame) {
+    Pose p = keyed_pose(item, frame);
+    if (kItems[item].modified) {
+        p.position[1] += 0.02 * std::sin(frame * 0.7);
+        p.hpb[2] += 0.01 * std::cos(frame * 1.3);
+    }
+    return p;
+}
+
+void write_shot(const fs::path &dir) {
+    std::FILE *bin = std::fopen((dir / "shot.bin").string().c_str(), "wb");
+    std::FILE *gltf = std::fopen((dir / "shot.gltf").string().c_str(), "wb");
+    ASSERT_TRUE(bin && gltf);
+    GltfShotWriter writer(kItems, kFps, kFrames, bin, "shot.bin");
+    for (int f = kFirstFrame; f < kFirstFrame + kFrames; ++f) {
+        Pose final_local[3], keyed_local[3];
+        for (int i = 0; i < 3; ++i) {
+            final_local[i] = final_pose(i, f);
+            keyed_local[i] = keyed_pose(i, f);
+        }
+        ASSERT_TRUE(writer.frame(f, final_local, keyed_local)) << f;
+    }
+    std::string error;
+    EXPECT_TRUE(writer.finish(gltf, error)) << error;
+    EXPECT_EQ(std::fclose(bin), 0);
+    EXPECT_EQ(std::fclose(gltf), 0);
+}
+
+TEST_F(ShotFiles, ReadingTheShotBackGivesTheKeyedMotion) {
+    ASSERT_NO_FATAL_FAILURE(write_shot(dir));
+    const std::string path = (dir / "shot.gltf").string();
+    const struct {
+        const char *item;
+        bool camera;
+        double yfov;
+    } reads[] = {{"", true, 0.6}, // the first camera: the modified one
+                 {"Dolly", false, std::nan("")},
+                 {"Witness cam", true, 0.6981317007977318}};
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.item);
+        GltfImport got;
+        std::string error;
+        ASSERT_TRUE(read_gltf_file(path, r.item, got, error)) << error;
+        EXPECT_EQ(got.camera, r.camera);
+        if (std::isnan(r.yfov)) {
+            EXPECT_TRUE(std::isnan(got.yfov_rad));
+        } else {
+            EXPECT_NEAR(got.yfov_rad, r.yfov, 1e-15);
+        }
+        EXPECT_TRUE(got.regular);
+        EXPECT_NEAR(got.spacing_s, 1 / kFps, 1e-12);
+        ASSERT_EQ(got.world.size(), static_cast<std::size_t>(kFrames));
+        const int item = r.item[0] == 0 ? 1 : r.item[0] == 'D' ? 0 : 2;
+        EXPECT_EQ(got.name, kItems[item].name);
+        for (int k = 0; k < kFrames; ++k) {
+            const int f = kFirstFrame + k;
+            ASSERT_EQ(got.times[k], f / kFps) << k;
+            Pose want = keyed_pose(item, f);
+            if (kItems[item].parent >= 0) want = compose(keyed_pose(kItems[item].parent, f), want);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_NEAR(got.world[k].position[i], want.position[i], 1e-12) << k;
+            }
+            if (kItems[item].parent < 0) {
+                // Unparented: the very angles, past half a turn included.
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_NEAR(got.world[k].hpb[i], want.hpb[i], 1e-12) << k;
+            } else {
+                const Rotation a = rotation_from_hpb(got.world[k].hpb);
+                const Rotation b = rotation_from_hpb(want.hpb);
+                for (int i = 0; i < 9; ++i) {
+                    ASSERT_NEAR(a.m[i / 3][i % 3], b.m[i / 3][i % 3], 1e-12) << k;
+                }
+            }
+        }
+    }
+}
+
+// The values of a single-precision accessor, as any glTF reader would take them.
+std::vector<float> accessor_values(const json &doc, const std::string &bin, int index) {
+    const json &a = doc["accessors"][index];
+    const json &v = doc["bufferViews"][a["bufferView"].get<int>()];
+    const std::size_t offset = v["byteOffset"].get<std::size_t>() + a.value("byteOffset", 0u);
+    const std::size_t n = a["count"].get<std::size_t>() * (a["type"] == "SCALAR" ? 1u
+                                                           : a["type"] == "VEC3" ? 3u
+                                                                                 : 4u);
+    std::vector<float> out(n);
+    std::memcpy(out.data(), bin.data() + offset, n * sizeof(float));
+    return out;
+}
+
+TEST_F(ShotFiles, TheShotKeepsTheRulesAGltfReaderReliesOn) {
+    ASSERT_NO_FATAL_FAILURE(write_shot(dir));
+    const json doc = json::parse(read(dir / "shot.gltf"));
+    const std::string bin = read(dir / "shot.bin");
+
+    EXPECT_EQ(doc["asset"]["version"], "2.0");
+    ASSERT_EQ(doc["buffers"].size(), 1u);
+    EXPECT_EQ(doc["buffers"][0]["uri"], "shot.bin");
+    EXPECT_EQ(doc["buffers"][0]["byteLength"].get<std::size_t>(), bin.size());
+
+    // Nodes: one per item, each child listed once under its parent, roots in the scene.
+    ASSERT_EQ(doc["nodes"].size(), kItems.size());
+    std::map<int, int> parent_of;
+    for (std::size_t n = 0; n < kItems.size(); ++n) {
+        EXPECT_EQ(doc["nodes"][n]["name"], kItems[n].name);
+        for (const json &c : doc["nodes"][n].value("children", json::array())) {
+            EXPECT_TRUE(parent_of.emplace(c.get<int>(), static_cast<int>(n)).second);
+        }
+        EXPECT_EQ(doc["nodes"][n].contains("camera"), kItems[n].camera);
+    }
+    for (std::size_t n = 0; n < kItems.size(); ++n) {
+        EXPECT_EQ(parent_of.count(static_cast<int>(n)) ? parent_of[static_cast<int>(n)] : -1,
+                  kItems[n].parent);
+    }
+    EXPECT_EQ(doc["scenes"][doc["scene"].get<int>()]["nodes"], json::array({0, 2}));
+    for (const json &camera : doc["cameras"]) {
+        EXPECT_EQ(camera["type"], "perspective");
+        EXPECT_GT(camera["perspective"]["yfov"].get<double>(), 0.0);
+        EXPECT_GT(camera["perspective"]["znear"].get<double>(), 0.0);
+    }
+
+    // Views inside the buffer, without strides; accessors aligned, with their true bounds.
+    for (const json &v : doc["bufferViews"]) {
+        EXPECT_LE(v["byteOffset"].get<std::size_t>() + v["byteLength"].get<std::size_t>(),
+                  bin.size());
+        EXPECT_FALSE(v.contains("byteStride"));
+    }
+    for (std::size_t a = 0; a < doc["accessors"].size(); ++a) {
+        SCOPED_TRACE(a);
+        const json &acc = doc["accessors"][a];
+        EXPECT_EQ(acc["componentType"], 5126);
+        EXPECT_EQ(acc["count"], kFrames);
+        EXPECT_EQ(
+            doc["bufferViews"][acc["bufferView"].get<int>()]["byteOffset"].get<std::size_t>() % 4,
+            0u);
+        const std::vector<float> values = accessor_values(doc, bin, static_cast<int>(a));
+        const std::size_t c = acc["min"].size();
+        ASSERT_EQ(acc["max"].size(), c);
+        for (std::size_t i = 0; i < c; ++i) {
+            float lo = values[i], hi = values[i];
+            for (std::size_t k = i; k < values.size(); k += c) {
+                lo = std::min(lo, values[k]);
+                hi = std::max(hi, values[k]);
+            }
+            EXPECT_EQ(acc["min"][i].get<float>(), lo);
+            EXPECT_EQ(acc["max"][i].get<float>(), hi);
+        }
+    }
+
+    // Animations: "Hand-held" moves every item, the modified camera along its final
+    // motion; "Keyed" moves only the modified camera, along its keyed motion. Times
+    // increase, outputs match inputs in count, one channel per node and path.
+    ASSERT_EQ(doc["animations"].size(), 2u);
+    EXPECT_EQ(doc["animations"][0]["name"], "Hand-held");
+    EXPECT_EQ(doc["animations"][1]["name"], "Keyed");
+    for (int anim = 0; anim < 2; ++anim) {
+        SCOPED_TRACE(anim);
+        const json &animation = doc["animations"][anim];
+        std::set<std::pair<int, std::string>> targets;
+        for (const json &channel : animation["channels"]) {
+            const int node = channel["target"]["node"].get<int>();
+            const std::string path = channel["target"]["path"].get<std::string>();
+            EXPECT_TRUE(targets.emplace(node, path).second);
+            const json &sampler = animation["samplers"][channel["sampler"].get<int>()];
+            EXPECT_EQ(sampler["interpolation"], "LINEAR");
+            const std::vector<float> times = accessor_values(doc, bin, sampler["input"].get<int>());
+            for (std::size_t k = 1; k < times.size(); ++k) ASSERT_GT(times[k], times[k - 1]);
+            const std::vector<float> out = accessor_values(doc, bin, sampler["output"].get<int>());
+            const std::size_t c = path == "rotation" ? 4 : 3;
+            ASSERT_EQ(out.size(), times.size() * c);
+            const bool final_motion = anim == 0 && kItems[node].modified;
+            for (int k = 0; k < kFrames; k += 37) {
+                const Pose pose = final_motion ? final_pose(node, kFirstFrame + k)
+                                               : keyed_pose(node, kFirstFrame + k);
+                double pos[3], quat[4];
+                to_right_handed(pose, pos, quat);
+                if (c == 3) {
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_EQ(out[k * 3 + i], static_cast<float>(pos[i]));
+                } else {
+                    // Either sign of the quaternion is the same rotation.
+                    const double dot = out[k * 4] * quat[0] + out[k * 4 + 1] * quat[1] +
+                                       out[k * 4 + 2] * quat[2] + out[k * 4 + 3] * quat[3];
+                    EXPECT_NEAR(std::abs(dot), 1.0, 1e-6);
+                }
+            }
+        }
+        EXPECT_EQ(targets.size(), anim == 0 ? 2 * kItems.size() : 2u);
+    }
+}
+
+TEST_F(ShotFiles, AWriterGivenTheWrongFramesOrItemsSaysSo) {
+    const Pose rest[2] = {Pose{{0, 0, 0}, {0, 0, 0}}, Pose{{0, 0, 0}, {0, 0, 0}}};
+    const std::vector<ShotItem> two = {{"A", -1, false, 0, false}, {"B", 0, true, 0.5, true}};
+    const struct {
+        const char *what;
+        std::vector<ShotItem> items;
+        double fps;
+        std::vector<double> frames;
+        const char *message;
+    } cases[] = {
+        {"fewer frames", two, 24, {1, 2}, "2 frames came of the 3 announced"},
+        {"more frames", two, 24, {1, 2, 3, 4}, "more frames than the 3 announced"},
+        {"frames not in order", two, 24, {1, 3, 2}, "frame 2 does not come after frame 3"},
+        {"a cycle",
+         {{"A", 1, false, 0, false}, {"B", 0, false, 0, false}},
+         24,
+         {1},
+         "the parents of item 'A' form a cycle"},
+        {"a parent out of range",
+         {{"A", 2, false, 0, false}, {"B", -1, false, 0, false}},
+         24,
+         {1},
+         "item 'A' has parent 2, which is not another item"},
+        {"no frame rate", two, 0, {1}, "frames per second 0 is not a positive number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE *bin = std::fopen((dir / "shot.bin").string().c_str(), "wb");
+        std::FILE *gltf = std::fopen((dir / "shot.gltf").string().c_str(), "wb");
+        ASSERT_TRUE(bin && gltf);
+        GltfShotWriter writer(c.items, c.fps, 3, bin, "shot.bin");
+        for (double f : c.frames) writer.frame(f, rest, rest);
+        std::string error;
+        EXPECT_FALSE(writer.finish(gltf, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        std::fclose(bin);
+        std::fclose(gltf);
+        EXPECT_EQ(fs::file_size(dir / "shot.gltf"), 0u); // no JSON written
+    }
+}
+
+} // namespace
