@@ -22,12 +22,9 @@ struct FormatName {
     const char *name;
     unsigned bit;
 };
-constexpr FormatName kFormats[] = {{"csv", kFormatCsv},
-                                   {"chan", kFormatChan},
-                                   {"gltf", kFormatGltf},
-                                   {"glb", kFormatGlb},
-                                   {"scene", kFormatScene},
-                                   {"plot", kFormatPlot}};
+constexpr FormatName kFormats[] = {{"csv", kFormatCsv},     {"chan", kFormatChan},
+                                   {"gltf", kFormatGltf},   {"glb", kFormatGlb},
+                                   {"scene", kFormatScene}, {"plot", kFormatPlot}};
 
 // A name for the outputs: one file name, no folder, nothing that hides or climbs.
 bool valid_stem(const std::string &stem) {
@@ -71,7 +68,7 @@ bool parse_formats(const std::string &list, unsigned &out, std::string &error) {
             std::vector<std::string> names;
             for (const FormatName &f : kFormats) names.push_back(f.name);
             error = "--format: no format \"" + name +
-                        "\" (formats: csv, chan, gltf, glb, scene, plot)" +
+                    "\" (formats: csv, chan, gltf, glb, scene, plot)" +
                     (name.empty() ? std::string() : nearest_text(name, names));
             return false;
         }
@@ -136,7 +133,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     in.item = a.item;
     in.animation = a.animation;
     in.frames = outputs.frames;
-    if (!host::parse_chan_order(a.chan_order, in.chan_order))
+    if (!exchange::parse_chan_order(a.chan_order, in.chan_order))
         return command_usage_error(name, "--chan-order takes XYZ, XZY, YXZ, YZX, ZXY or ZYX, "
                                          "not \"" +
                                              host::cut_for_message(a.chan_order, 40) + "\"");
@@ -157,8 +154,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     outputs.input_notes = input.notes;
     outputs.frame_rate_note = input.frame_rate_note;
     if (!a.settings.preset_file.empty()) outputs.input_files.push_back(a.settings.preset_file);
-    if (
-        !choose_bake_items(host, a.item, items, error) ||
+    if (!choose_bake_items(host, a.item, items, error) ||
         !apply_bake_settings(host, items, a.settings, error) ||
         (prepare && !prepare(host, items, outputs, extra, error)) ||
         !bake_scene(host, items, outputs, result, error, extra))

@@ -17,7 +17,7 @@
 #ifndef TAVENCAM_CLI_BAKE_H
 #define TAVENCAM_CLI_BAKE_H
 
-#include "host/conventions.h"
+#include "exchange/conventions.h"
 #include "host/host.h"
 #include "files/staged_files.h"
 
@@ -72,7 +72,7 @@ struct BakeOutputs {
     /// usual names, motion.csv, ITEM.chan, shot.gltf, ...). With several items the per-item
     /// files are STEM_ITEM.csv and STEM_ITEM.chan.
     std::string name;
-    host::ChanOrder chan_order;     ///< the .chan files' rotation order
+    exchange::ChanOrder chan_order;       ///< the .chan files' rotation order
     std::vector<std::string> input_files; ///< files the bake read: no output may replace one
     std::vector<std::string> input_notes; ///< notes about the input, reported with the bake's
     std::string frame_rate_note; ///< said after the frame rate in the report, "" for nothing
@@ -87,10 +87,10 @@ struct BakeResult {
 
 /// How an imported move (.chan, glTF) is read.
 struct BakeInputOptions {
-    std::optional<double> fps;  ///< its frame rate; none: 30 for .chan, the spacing for glTF
-    std::string item;           ///< the glTF node to import ("" for the first camera)
-    std::string animation;      ///< the glTF animation that wins where several move a node
-    host::ChanOrder chan_order; ///< a .chan file's rotation order
+    std::optional<double> fps;        ///< its frame rate; none: 30 for .chan, the spacing for glTF
+    std::string item;                 ///< the glTF node to import ("" for the first camera)
+    std::string animation;            ///< the glTF animation that wins where several move a node
+    exchange::ChanOrder chan_order;   ///< a .chan file's rotation order
     std::optional<FrameRange> frames; ///< the range of a glTF camera that nothing moves
 };
 
@@ -107,6 +107,9 @@ struct BakeInput {
 /// ".chan", ".gltf" or ".glb".
 bool load_bake_input(host::Host &host, const std::string &path, const BakeInputOptions &options,
                      BakeInput &input, std::string &error);
+/// The same with `fps` and `item` and the other options at their defaults.
+bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
+                     const std::string &item, std::string &error);
 
 /// The modified items a bake is for: every item with a motion modifier, in scene order, or
 /// only the one named `item`. Refuses an unknown name, listing the nearest valid names.

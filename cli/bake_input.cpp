@@ -62,8 +62,7 @@ bool set_range(host::Host &host, const std::string &path, double first, double l
 // rounding of a frame is that frame (a file that stores times as 32-bit floats keeps its
 // first and last frame); otherwise the first whole frame after the first time and the last
 // before the last.
-void frames_of_times(double first_time, double last_time, double fps, double &first,
-                     double &last) {
+void frames_of_times(double first_time, double last_time, double fps, double &first, double &last) {
     if (!exchange::whole_frame_of_time(first_time, fps, first)) first = std::ceil(first_time * fps);
     if (!exchange::whole_frame_of_time(last_time, fps, last)) last = std::floor(last_time * fps);
 }
@@ -77,7 +76,7 @@ bool attach(host::Host &host, host::Item &camera, std::string &error) {
 bool load_chan(host::Host &host, const std::string &path, const BakeInputOptions &options,
                BakeInput &input, std::string &error) {
     std::vector<exchange::ChanSample> samples;
-    if (!exchange::read_chan_file(path, options.chan_order, samples, error)) return false;
+    if (!exchange::read_chan_file(path, samples, error, options.chan_order)) return false;
     if (samples.empty()) {
         error = path + ": holds no sample";
         return false;
@@ -114,9 +113,11 @@ double rate_of_spacing(double spacing_s) {
 bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions &options,
                BakeInput &input, std::string &error) {
     exchange::GltfImport in;
-    if (!exchange::read_gltf_file(path, exchange::GltfReadOptions{options.item, options.animation}, in,
-                              error))
-        return false;
+    exchange::GltfReadOptions read;
+    read.item = options.item;
+    read.animation = options.animation;
+    read.key_poses = false;
+    if (!exchange::read_gltf_file(path, read, in, error)) return false;
     const std::string name = host::cut_for_message(in.name);
     double rate = 30.0;
     if (options.fps) {
@@ -137,6 +138,7 @@ bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions
                 "\" are not evenly spaced, so they give no frame rate; give one with --fps";
         return false;
     }
+    exchange::snap_gltf_key_times(in, rate);
     double first = 0.0, last = 0.0;
     if (in.times.empty()) {
         // A still camera: nothing in the file gives its range.
@@ -159,7 +161,10 @@ bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions
     for (double f = first; f <= last; ++f) {
         const double time = host.frame_time(static_cast<int>(f));
         exchange::Pose world{};
-        if (!exchange::gltf_world_at(in, time, world, error)) return false;
+        if (!exchange::gltf_world_at(in, time, world, error)) {
+            error = path + ": " + error;
+            return false;
+        }
         key_pose(camera, time, world, previous, f == first);
     }
     if (in.lens.perspective) {
@@ -199,6 +204,15 @@ bool load_bake_input(host::Host &host, const std::string &path, const BakeInputO
             (ext.empty() ? "no extension" : "\"" + ext + "\"") +
             "); bake reads a scene file (.json), a .chan file, or glTF (.gltf, .glb)";
     return false;
+}
+
+bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
+                     const std::string &item, std::string &error) {
+    BakeInputOptions options;
+    options.fps = fps;
+    options.item = item;
+    BakeInput input;
+    return load_bake_input(host, path, options, input, error);
 }
 
 } // namespace tavencam::cli
