@@ -141,7 +141,7 @@ void coherence_first_evaluation_host(benchmark::State &state) {
             cam.key_rotation(t, 0.5 * std::sin(0.2 * t), 0.05 * std::sin(0.7 * t), 0.0);
         }
         host.set_frame_range(0, kFirstFrame);
-        if (host.attach_motion(cam, error) == nullptr) {
+        if (host.attach_motion(cam, error, tavencam::kServerName) == nullptr) {
             state.SkipWithError(error.c_str());
             return;
         }

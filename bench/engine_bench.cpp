@@ -1,7 +1,8 @@
 // The motion engine's cost through the stand-in host, against two floors set by the
-// transcendental functions of an evaluation: the calls it really makes (the "real-calls
-// floor") and the counts the engine's performance target names (the "nominal floor":
-// 40 sin/cos, 10 exp, a tanh, 15 gradient-noise calls and 6 spring steps).
+// transcendental functions of an evaluation: the calls it really makes, frame by frame
+// (the "real-calls floor", see transcendental_floor) and the counts the engine's performance target
+// names (the "nominal floor": 40 sin/cos, 10 exp, a tanh, 15 gradient-noise calls and 6 spring
+// steps).
 //
 // engine_playback_vs_floor: one playback evaluation (default settings: every layer and
 //   both springs on) of an item walking a keyed path, and in the same run both floor
@@ -25,6 +26,9 @@
 //   own (callgrind.out.<pid>.1 to .3, or $TAVENCAM_CALLGRIND_OUT.1 to .3 when
 //   --callgrind-out-file=$TAVENCAM_CALLGRIND_OUT is given), reads them back and prints
 //   the instructions per evaluation and per floor pass and both ratios.
+// engine_alone_callgrind_probe: the same for the engine alone: kProbeCount playback steps
+//   and a 4000-frame jump with the rate limits on, each against the real-calls floor of
+//   its frames (dumps 1 to 4); prints the instructions per step and per replayed frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,44 +62,77 @@ constexpr int kFps = 30;
 constexpr int kCycleFrames = 4000; // playback runs frames 0..3999, then rewinds
 constexpr int kProbeCount = 2000;
 
-/// Mathematical calls of one playback evaluation at default settings, on average over a
-/// cycle of kCycleFrames frames of the walk below:
-///   walk cycle sin x3 and the footfall's fmod; hand shake sin x3; body sway sin x3;
-///   breathing sin; heartbeat sin in the fifth of each beat with a pulse (0.2 per frame);
-///   micro jitter noise x3; fatigue tanh and noise x3; wind noise x1 (no gust at the
-///   default gustiness); two spring parts, each sqrt, exp, cos and sin (their three
-///   axes share the terms); momentum lean exp; the pipeline's speed sqrt; warm up exp
-///   and noise x2 during its first 2 s after each (re)start (61 of 4000 frames).
-/// The springs keep their terms for the last stiffness, damping and step they saw, so at
-/// unchanged settings the engine makes the spring calls only when the step n / fps -
-/// (n - 1) / fps first takes a new value; the floor still counts them on every frame, as
-/// a playback with animated spring settings makes them. The floor is left as it was so
-/// that its figures compare with earlier ones.
-constexpr int kSin = 3 + 3 + 3 + 1 + 2;
-constexpr int kCos = 2;
-constexpr int kSqrt = 3;
-constexpr int kExp = 3;
+/// The mathematical calls one playback evaluation makes at default settings, frame by
+/// frame over a cycle of kCycleFrames frames of the walk below (counted under callgrind):
+///   on every frame: sin x10 (walk cycle 3, hand shake 3, body sway 3, breathing 1), the
+///   footfall's fmod, fatigue's tanh, the speed's sqrt, and 7 gradient-noise calls
+///   (micro jitter 3, fatigue 3, wind 1: no gust at the default gustiness), each of them
+///   the noise itself: two look-ups in the table of the lattice's gradients and the cubic
+///   between them;
+///   heartbeat: sin in the fifth of each beat with a pulse (every fifth frame);
+///   warm up: exp and noise x2 in its first 2 s after each (re)start (61 of 4000 frames);
+///   momentum lean: exp while the lean the start kicks decays (frames 1 to 90; it stays
+///   below 1e-9 after);
+///   springs: sqrt, exp, sin and cos for each of the two parts, on the frames whose step
+///   n / fps - (n - 1) / fps is a value that neither of the terms kept from earlier steps
+///   holds (17 of 4000 frames, see spring_term_frames); on the others the kept terms
+///   serve.
+/// Nothing else: no arithmetic of the layers, no loads of the state.
+constexpr int kSin = 3 + 3 + 3 + 1;
 constexpr int kNoise = 3 + 3 + 1;
 constexpr int kWarmUpFrames = 61;
+constexpr int kLeanFrames = 90;
 
-/// The floor of one evaluation: the same calls on arguments of the same magnitudes.
-/// `frame` selects the occasional calls (heartbeat, warm up) in the same proportions.
+/// The frames of a cycle on which the springs compute their step terms: from frame 2 on
+/// (frame 0 starts the state, frame 1 is its first step, the springs' first is the next)
+/// the step t - last_time is looked up among the terms of the last two steps kept, and
+/// computed into the older slot when neither holds it. The rewind at the end of a cycle
+/// clears them.
+const std::vector<bool> &spring_term_frames() {
+    static const std::vector<bool> frames = [] {
+        std::vector<bool> f(kCycleFrames, false);
+        double kept[2] = {0.0, 0.0};
+        int filled = 0, next = 0;
+        for (int n = 2; n < kCycleFrames; ++n) {
+            const double dt = n / static_cast<double>(kFps) - (n - 1) / static_cast<double>(kFps);
+            bool found = false;
+            for (int i = 0; i < filled; ++i) found = found || kept[i] == dt;
+            if (found) continue;
+            f[static_cast<std::size_t>(n)] = true;
+            kept[next] = dt;
+            next = (next + 1) % 2;
+            if (filled < 2) ++filled;
+        }
+        return f;
+    }();
+    return frames;
+}
+
+/// The floor of one evaluation: the same calls on arguments of the same magnitudes, on
+/// the frames of the cycle that make them.
 __attribute__((noinline)) double transcendental_floor(int frame) {
+    static const std::vector<bool> &spring_frames = spring_term_frames();
+    const int n = frame % kCycleFrames;
     const double t = frame / static_cast<double>(kFps);
     double acc = 0.0;
     double x = 2.0 * 3.141592653589793 * 4.0 * t;
     for (int i = 0; i < kSin; ++i) acc += std::sin(x + 0.37 * i);
     if (frame % 5 == 0) acc += std::sin(x * 0.5);
-    for (int i = 0; i < kCos; ++i) acc += std::cos(x * 0.01 + 0.2 * i);
-    for (int i = 0; i < kSqrt; ++i) acc += std::sqrt(1.0 + t + i);
-    for (int i = 0; i < kExp; ++i) acc += std::exp(-0.1 * (i + 1) - t * 1e-3);
+    acc += std::sqrt(1.0 + t);
     acc += std::tanh(t / 150.0);
     acc += std::fmod(x / 3.141592653589793, 2.0);
     for (int i = 0; i < kNoise; ++i) acc += tavencam::gradient_noise(t * 12.0 + 137.0 * i);
-    if (frame % kCycleFrames < kWarmUpFrames) {
+    if (n < kWarmUpFrames) {
         acc += std::exp(-t);
         acc += tavencam::gradient_noise(t * 3.0 + 200.0);
         acc += tavencam::gradient_noise(t * 2.5 + 300.0);
+    }
+    if (n >= 1 && n <= kLeanFrames) acc += std::exp(-5.0 * t);
+    if (spring_frames[static_cast<std::size_t>(n)]) {
+        for (int i = 0; i < 2; ++i) {
+            acc += std::sqrt(1.0 + t + i) + std::exp(-0.1 * (i + 1) - t * 1e-3);
+            acc += std::sin(x * 0.01 + 0.2 * i) + std::cos(x * 0.01 + 0.2 * i);
+        }
     }
     return acc;
 }
@@ -258,23 +295,29 @@ BENCHMARK(engine_jump_4000)
 // The step on plain inputs, without the host: the caller's reads are table look-ups of a
 // walk computed beforehand, so that every transcendental call measured is the engine's.
 
-/// Mathematical calls of one replayed frame whose offsets nobody reads (no rate limit, no
-/// trail): breathing sin; heartbeat sin in a fifth of the frames; fatigue tanh and noise
-/// x3 (its offsets are computed with its state); two spring parts, each sqrt, exp, cos
-/// and sin (kept from frame to frame at unchanged settings, see above); momentum lean
-/// exp; the speed sqrt.
+/// The mathematical calls of one replayed frame whose offsets nobody reads (no rate
+/// limit, no trail), frame by frame as in transcendental_floor: breathing sin; heartbeat
+/// sin in a fifth of the frames; fatigue tanh and noise x3 (its offsets are computed with
+/// its state); the speed's sqrt; momentum lean exp on frames 1 to 90; the springs' terms
+/// on the frames of spring_term_frames.
 __attribute__((noinline)) double replay_floor(int frame) {
+    static const std::vector<bool> &spring_frames = spring_term_frames();
+    const int n = frame % kCycleFrames;
     const double t = frame / static_cast<double>(kFps);
     double acc = 0.0;
     const double x = 2.0 * 3.141592653589793 * 4.0 * t;
     acc += std::sin(x);
     if (frame % 5 == 0) acc += std::sin(x * 0.5);
-    acc += std::sin(x * 0.01 + 0.3) + std::sin(x * 0.01 + 0.6);
-    acc += std::cos(x * 0.01) + std::cos(x * 0.01 + 0.2);
-    for (int i = 0; i < 3; ++i) acc += std::sqrt(1.0 + t + i);
-    for (int i = 0; i < 3; ++i) acc += std::exp(-0.1 * (i + 1) - t * 1e-3);
+    acc += std::sqrt(1.0 + t);
     acc += std::tanh(t / 150.0);
     for (int i = 0; i < 3; ++i) acc += tavencam::gradient_noise(t * 12.0 + 137.0 * i);
+    if (n >= 1 && n <= kLeanFrames) acc += std::exp(-5.0 * t);
+    if (spring_frames[static_cast<std::size_t>(n)]) {
+        for (int i = 0; i < 2; ++i) {
+            acc += std::sqrt(1.0 + t + i) + std::exp(-0.1 * (i + 1) - t * 1e-3);
+            acc += std::sin(x * 0.01 + 0.2 * i) + std::cos(x * 0.01 + 0.2 * i);
+        }
+    }
     return acc;
 }
 __attribute__((noinline)) double replay_floor_batch(int frame, int count) {

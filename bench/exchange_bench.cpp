@@ -6,6 +6,7 @@
 // the read and the bake in milliseconds and the read's share of the bake.
 #include "cli/bake.h"
 #include "host/host.h"
+#include "plugin/instance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ bool make_inputs(const fs::path &dir, std::string &error) {
     cam.key_position(0.0, 0.0, 1.6, 0.0);
     cam.key_rotation(0.0, 0.0, 0.0, 0.0);
     cam.key_rotation(200.0, -1.5, 0.1, 0.05);
-    if (host.attach_motion(cam, error) == nullptr) return false;
+    if (host.attach_motion(cam, error, tavencam::kServerName) == nullptr) return false;
     std::vector<host::Item *> items;
     if (!cli::choose_bake_items(host, "", items, error)) return false;
     cli::BakeOutputs outputs;

@@ -1,12 +1,16 @@
 // `tavencam bake`: a keyed move in, the module's final motion out (see cli/bake.h).
 #include "cli/bake.h"
+#include "cli/bake_extras.h"
 #include "cli/commands.h"
+#include "cli/preset_check.h"
 #include "cli/progress.h"
+#include "files/files.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -84,13 +88,19 @@ bool parse_frame_range(const std::string &text, FrameRange &out, std::string &er
     const std::size_t dash = text.size() > 1 ? text.find('-', 1) : std::string::npos;
     FrameRange r;
     if (text.empty()) {
-        error = "--frames is empty; it takes A-B, the first and last frame";
+        error = "--frames is empty; it takes A-B, the first and last frame, or N, one frame";
         return false;
+    }
+    if (dash == std::string::npos && parse_int(text, r.first)) {
+        r.last = r.first;
+        out = r;
+        return true;
     }
     if (dash == std::string::npos || !parse_int(text.substr(0, dash), r.first) ||
         !parse_int(text.substr(dash + 1), r.last)) {
-        error =
-            "--frames takes A-B, the first and last frame (whole numbers), not \"" + text + "\"";
+        error = "--frames takes A-B, the first and last frame, or N, one frame (whole numbers), "
+                "not \"" +
+                text + "\"";
         return false;
     }
     if (r.last < r.first) {
@@ -142,6 +152,36 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         return command_usage_error(name, "--name takes a file name without a folder, not \"" +
                                              host::cut_for_message(a.name, 40) + "\"");
     outputs.name = a.name;
+    const auto started = std::chrono::steady_clock::now();
+
+    // A message that starts with an option is about the value given for it: the command
+    // line was wrong (2). Anything else is the input or the output failing (1).
+    auto refuse = [name](const std::string &message) {
+        return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
+                                           : command_failed(name, message);
+    };
+
+    // A user preset file is read by the module as it stands: the lines it would not read
+    // as written are reported before anything else happens, and refuse the bake with
+    // --strict.
+    std::vector<std::string> warnings;
+    if (!a.settings.preset_file.empty()) {
+        // A file that cannot be read is refused by the preset loading below.
+        std::string text, unread;
+        files::read_whole_file(a.settings.preset_file, text, unread);
+        const std::vector<PresetNote> notes = check_preset_text(text);
+        for (const PresetNote &n : notes) {
+            warnings.push_back(a.settings.preset_file + " line " + std::to_string(n.line) + ": " +
+                               n.text);
+            std::cerr << "tavencam " << name << ": " << (a.strict ? "" : "warning: ")
+                      << printable(warnings.back()) << "\n";
+        }
+        if (a.strict && !notes.empty())
+            return command_failed(name, a.settings.preset_file + ": " +
+                                            std::to_string(notes.size()) +
+                                            " line(s) the module would not read as written "
+                                            "(--strict)");
+    }
 
     host::Host host;
     if (!host.load_module(module_path(a.module), error)) return command_failed(name, error);
@@ -149,23 +189,66 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     BakeResult result;
     ExtraBakeFiles extra;
     BakeInput input;
-    if (!load_bake_input(host, a.input, in, input, error)) return command_failed(name, error);
+    if (!load_bake_input(host, a.input, in, input, error)) return refuse(error);
     outputs.input_files = input.files;
     outputs.input_notes = input.notes;
     outputs.frame_rate_note = input.frame_rate_note;
     if (!a.settings.preset_file.empty()) outputs.input_files.push_back(a.settings.preset_file);
-    if (!choose_bake_items(host, a.item, items, error) ||
-        !apply_bake_settings(host, items, a.settings, error) ||
-        (prepare && !prepare(host, items, outputs, extra, error)) ||
-        !bake_scene(host, items, outputs, result, error, extra))
+    if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
+    // The preset and the preset file through the panel; then each value and each key.
+    BakeSettings presets = a.settings;
+    presets.sets.clear();
+    presets.keys.clear();
+    if (!apply_bake_settings(host, items, presets, error)) return refuse(error);
+    std::vector<std::string> applied;
+    if (!a.settings.preset.empty()) applied.push_back("preset " + a.settings.preset);
+    if (!a.settings.preset_file.empty()) applied.push_back("preset file " + a.settings.preset_file);
+    switch (apply_control_values(host, items, a.settings.sets, a.settings.keys, applied, error)) {
+    case Outcome::done:
+        break;
+    case Outcome::usage:
+        return command_usage_error(name, error);
+    case Outcome::failed:
         return command_failed(name, error);
+    }
+    BakeReport report;
+    if (!a.report.empty()) {
+        report.command = name;
+        report.input = a.input;
+        report.applied = applied;
+        for (host::Item *item : items) {
+            report.items.push_back(item->name);
+            report.settings.push_back(item_settings(host, *item));
+        }
+    }
+    if ((prepare && !prepare(host, items, outputs, extra, error)) ||
+        !bake_scene(host, items, outputs, result, error, extra))
+        return refuse(error);
+    if (!a.report.empty()) {
+        const LWSceneInfo &scene = host.scene_info();
+        report.first = outputs.frames ? outputs.frames->first : scene.frameStart;
+        report.last = outputs.frames ? outputs.frames->last : scene.frameEnd;
+        report.frames = result.frames;
+        report.frame_rate = host.frame_rate();
+        report.lines = result.lines;
+        report.warnings = warnings;
+        for (const std::string &note : result.notes) report.warnings.push_back(note);
+    }
     host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
+    for (const host::Diagnostic &d : host.diagnostics().all()) {
         std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
                   << "\n";
+        report.warnings.push_back("host check " + d.check + ": " + d.text);
+    }
     for (const std::string &note : result.notes)
         std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
+    for (const std::string &line : result.lines) std::cout << line << "\n";
+    if (!a.report.empty()) {
+        report.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!write_bake_report(a.report, report, error)) return command_failed(name, error);
+        std::cout << "Wrote " << a.report << ": the report of this " << name << "\n";
+    }
     return kExitOk;
 }
 
@@ -179,8 +262,9 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
         ->type_name("NAME");
     command
         .add_option("--frames", a.frames,
-                    "evaluate only frames A to B, starting there as a render-farm node would")
-        ->type_name("A-B");
+                    "evaluate only frames A to B (or the one frame N), starting there as a "
+                    "render-farm node would")
+        ->type_name("A-B|N");
     command
         .add_option("--fps", a.fps,
                     "frame rate of an imported move (default: 30 for .chan, the sample "
@@ -202,9 +286,22 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
         ->type_name("FILE");
     command
         .add_option("--set", a.settings.sets,
-                    "set a panel control, named as `tavencam panel --set` names it (repeatable)")
+                    "set a control, by its label, \"Tab/Label\", identifier, preset key or "
+                    "channel ('tavencam controls' lists them; repeatable)")
         ->type_name("CONTROL=VALUE")
         ->allow_extra_args(false);
+    command
+        .add_option("--key", a.settings.keys,
+                    "key an animatable control: value V at frame F, for each V@F (repeatable)")
+        ->type_name("CONTROL=V@F,...")
+        ->allow_extra_args(false);
+    command.add_flag("--strict", a.strict,
+                     "refuse a --preset-file with a line the module would not read as written");
+    command
+        .add_option("--report", a.report,
+                    "write a JSON report of the bake: input, items, frames, settings, every "
+                    "output's path, size and SHA-256, warnings, time")
+        ->type_name("FILE.json");
     if (with_formats)
         command
             .add_option("--format", a.formats,
@@ -221,7 +318,10 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
         ->type_name("STEM");
     command.add_flag("--quiet", a.quiet, "no progress line");
     add_module_option(command, a.module);
-    command.footer("Settings apply in this order: --preset, --preset-file, each --set.");
+    command.footer(
+        "Settings apply in this order: --preset, --preset-file, each --set, each --key.\n"
+        "Exit status: 0 done, 1 the input or an output failed, 2 the command line "
+        "was wrong.");
 }
 
 RunCommand define_bake(CLI::App &app) {

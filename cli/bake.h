@@ -52,14 +52,16 @@ struct FrameRange {
     int last = 0;  ///< frame number, >= first
 };
 
-/// Reads "A-B" (frame numbers, either may be negative: "-10--1").
+/// Reads "A-B" (frame numbers, either may be negative: "-10--1"), or "N" alone for the one
+/// frame N.
 bool parse_frame_range(const std::string &text, FrameRange &out, std::string &error);
 
 /// What a bake puts on top of the input's settings.
 struct BakeSettings {
-    std::string preset;            ///< a built-in preset's name, "" for none
-    std::string preset_file;       ///< a user preset file, "" for none
-    std::vector<std::string> sets; ///< "CONTROL=VALUE", in order
+    std::string preset;              ///< a built-in preset's name, "" for none
+    std::string preset_file;         ///< a user preset file, "" for none
+    std::vector<std::string> sets;   ///< "CONTROL=VALUE", in order
+    std::vector<std::string> keys{}; ///< "CONTROL=V@F,V@F,...", in order, after the sets
 };
 
 /// Where the outputs go and which are written.
@@ -150,6 +152,8 @@ struct BakeCommandLine {
     std::string formats = "csv,chan,gltf,scene,plot";
     std::string out_dir = "out/bake";
     bool quiet = false;
+    bool strict = false; ///< a preset file's line the module does not read as written fails
+    std::string report;  ///< --report FILE.json, "" for none
     std::string module;
 };
 

@@ -65,6 +65,7 @@ RunCommand define_trail(CLI::App &app);
 RunCommand define_bake(CLI::App &app);
 RunCommand define_preview(CLI::App &app);
 RunCommand define_controls(CLI::App &app);
+RunCommand define_info(CLI::App &app);
 
 } // namespace tavencam::cli
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +59,8 @@ std::string quoted(const std::string &text) {
 /// A number as a message shows it: the shortest form that reads back.
 std::string number_text(double v) {
     char text[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, v);
-        if (std::strtod(text, nullptr) == v) break;
-    }
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, end.ptr);
 }
 
 /// The unit as a value's message names it: "" for a switch's and a popup's meaning.

@@ -65,8 +65,8 @@ int main(int argc, char **argv) {
     app.allow_windows_style_options(false);
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");
     std::map<const CLI::App *, RunCommand> runners;
-    for (RunCommand (*define)(CLI::App &) :
-         {define_bake, define_preview, define_demo, define_controls, define_panel, define_trail}) {
+    for (RunCommand (*define)(CLI::App &) : {define_bake, define_preview, define_demo, define_info,
+                                             define_controls, define_panel, define_trail}) {
         RunCommand run = define(app);
         runners[app.get_subcommands([](CLI::App *) { return true; }).back()] = std::move(run);
     }

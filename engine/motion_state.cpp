@@ -60,33 +60,50 @@ inline std::uint64_t non_finite_flag(std::uint64_t w) {
     return (w & kExponent) + kUnit;
 }
 
-} // namespace
-
-bool state_values_are_finite(const MotionState &s) {
+/// The exact test: every word's exponent field, one by one.
+bool words_are_finite(const MotionState &s) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
     std::uint64_t flags = non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_start)) |
                           non_finite_flag(std::bit_cast<std::uint64_t>(s.guard_pace));
-    std::size_t i = 0;
-#if defined(__GNUC__)
-    // Two words at a time, the loop written out: the step runs this test on every frame.
-    using Words = std::uint64_t __attribute__((vector_size(16)));
-    constexpr Words kExponents = {0x7ff0000000000000ull, 0x7ff0000000000000ull};
-    constexpr Words kUnits = {0x0010000000000000ull, 0x0010000000000000ull};
-    Words pair_flags = {0, 0};
-#pragma GCC unroll 32
-    for (; i + 2 <= kRealRun; i += 2) {
-        Words w;
-        std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
-        pair_flags |= (w & kExponents) + kUnits;
-    }
-    flags |= pair_flags[0] | pair_flags[1];
-#endif
-    for (; i < kRealRun; ++i) {
+    for (std::size_t i = 0; i < kRealRun; ++i) {
         std::uint64_t w;
         std::memcpy(&w, bytes + i * sizeof(double), sizeof w);
         flags |= non_finite_flag(w);
     }
     return (flags >> 63) == 0;
+}
+
+} // namespace
+
+bool state_values_are_finite(const MotionState &s) {
+    // The step runs this test on every frame, so it first adds the reals up: once a term
+    // is infinite the sum stays infinite or turns NaN (against an opposite infinity), and
+    // a NaN term keeps it NaN, so a finite sum means finite terms. A sum that is not
+    // finite may also be an overflow of finite terms; the exact test decides then.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+    double sum = s.guard_start + s.guard_pace;
+    std::size_t i = 0;
+#if defined(__GNUC__)
+    // Two reals at a time in two sums, the loop written out.
+    using Pair = double __attribute__((vector_size(16)));
+    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
+#pragma GCC unroll 32
+    for (; i + 4 <= kRealRun; i += 4) {
+        Pair x, y;
+        std::memcpy(&x, bytes + i * sizeof(double), sizeof x);
+        std::memcpy(&y, bytes + (i + 2) * sizeof(double), sizeof y);
+        a += x;
+        b += y;
+    }
+    a += b;
+    sum += a[0] + a[1];
+#endif
+    for (; i < kRealRun; ++i) {
+        double v;
+        std::memcpy(&v, bytes + i * sizeof(double), sizeof v);
+        sum += v;
+    }
+    return std::isfinite(sum) || words_are_finite(s);
 }
 
 bool trail_point_is_finite(const TrailPoint &p) {

@@ -2,6 +2,7 @@
 #include "engine/noise.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/motion_math.h"
 
@@ -34,13 +35,30 @@ const GradientTable fill_gradients;
 } // namespace
 
 double gradient_noise(double x) {
-    const double i = std::floor(x);
-    const double f = x - i;
-    // Cell index in 0..65535. Scaling by powers of two is exact, so every finite x lands
-    // in range; a NaN or infinite x takes cell 0 (its result is NaN through f anyway)
-    // instead of an undefined conversion.
-    const double cell = i - std::floor(i * 1.52587890625e-05) * 65536.0;
-    const int n = (cell >= 0.0 && cell < 65536.0) ? static_cast<int>(cell) : 0;
+    double i, f;
+    int n;
+    if (std::fabs(x) < 4503599627370496.0) {
+        // Below 2^52 the integer part converts exactly, and the cell is its low 16 bits:
+        // i - floor(i / 65536) * 65536 is exact, so it is i modulo 65536 in two's
+        // complement too. The sum with 0 turns the fraction of -0 (the one x whose floor
+        // the conversion gives as +0) into the +0 that x - floor(x) gives.
+        std::int64_t k = static_cast<std::int64_t>(x);
+        i = static_cast<double>(k);
+        if (i > x) {
+            i -= 1.0;
+            k -= 1;
+        }
+        f = (x - i) + 0.0;
+        n = static_cast<int>(k & 0xffff);
+    } else {
+        i = std::floor(x);
+        f = x - i;
+        // Scaling by powers of two is exact, so every finite x lands in 0..65535; a NaN or
+        // infinite x takes cell 0 (its result is NaN through f anyway) instead of an
+        // undefined conversion.
+        const double cell = i - std::floor(i * 1.52587890625e-05) * 65536.0;
+        n = (cell >= 0.0 && cell < 65536.0) ? static_cast<int>(cell) : 0;
+    }
     const double g0 = gradients[n];
     const double g1 = gradients[n + 1];
     const double s = (3.0 - 2.0 * f) * (f * f);

@@ -111,11 +111,10 @@ void shape_by_rig(const MotionSettings &settings, const MotionState &s, MotionOf
 /// real step. This is the one place that orders the stages. `offsets` false skips the
 /// work whose only product is the frame's offsets (the stateless layers and the shaping);
 /// the replay passes false when neither a rate limit nor the trail will read them, and
-/// the returned motion is then the keyed one. `record` false leaves the trail alone: the
-/// caller runs the frame on values it puts back afterwards.
+/// the returned motion is then the keyed one.
 inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
                              const KeyedMotion &keyed, const ParamSample &sample, double t,
-                             double ft, const AimInputs *aim, bool offsets, bool record = true) {
+                             double ft, const AimInputs *aim, bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
@@ -190,7 +189,7 @@ inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
 
     if (!real_step) return out;
 
-    if (settings.trail_show && record) {
+    if (settings.trail_show) {
         s.trail[s.trail_head] = TrailPoint{out.pos[0], out.pos[1], out.pos[2], t};
         s.trail_head = (s.trail_head + 1) % kTrailSize;
         if (s.trail_count < kTrailSize) ++s.trail_count;
@@ -247,18 +246,44 @@ FinalMotion play_frame(const MotionSettings &settings, MotionState &s, const Key
     return out;
 }
 
-/// One evaluation that leaves the state as it was: the frame runs on the state's values
-/// (or, with `from_before`, on the values of the frame before), which are then put back.
-/// The trail is not touched; the springs' kept step terms may gain an entry, which is
-/// never wrong.
+/// Everything a frame played on the state may change, kept so that the state can be put
+/// back as it was: its values, the values of the frame before, the grid position and the
+/// trail entry the frame may write.
+struct KeptState {
+    alignas(16) unsigned char values[kStateValueBytes];
+    alignas(16) unsigned char before[kStateValueBytes];
+    double frame;
+    int before_valid, trail_head, trail_count;
+    TrailPoint entry;
+
+    explicit KeptState(const MotionState &s)
+        : frame(s.frame), before_valid(s.before_valid), trail_head(s.trail_head),
+          trail_count(s.trail_count), entry(s.trail[s.trail_head]) {
+        save_values(s, values);
+        copy_values(before, s.before);
+    }
+    void put_back(MotionState &s) const {
+        restore_values(s, values);
+        copy_values(s.before, before);
+        s.frame = frame;
+        s.before_valid = before_valid;
+        s.trail_head = trail_head;
+        s.trail_count = trail_count;
+        s.trail[trail_head] = entry;
+    }
+};
+
+/// One evaluation that leaves the state as it was: the frame is played on the state's
+/// values (or, with `from_before`, on the values of the frame before), and everything it
+/// changed is put back. The springs' kept step terms may gain an entry, which is never
+/// wrong.
 FinalMotion discarded_frame(const MotionSettings &settings, MotionState &s, const StepInputs &in,
                             double ft, bool from_before) {
-    alignas(16) unsigned char current[kStateValueBytes];
-    save_values(s, current);
+    const KeptState kept(s);
     if (from_before) restore_values(s, s.before);
     const FinalMotion out =
-        run_frame(settings, s, in.keyed, in.sample, in.time, ft, in.aim, true, false);
-    restore_values(s, current);
+        play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim, true);
+    kept.put_back(s);
     return out;
 }
 
@@ -301,11 +326,10 @@ FinalMotion fresh_frame(const MotionSettings &settings, MotionState &s, const St
     copy3(out.pos, in.keyed.pos);
     copy3(out.rot, in.keyed.rot);
     if (!keyed_is_finite(in.keyed)) return out;
-    alignas(16) unsigned char current[kStateValueBytes];
-    save_values(s, current);
+    const KeptState kept(s);
     start_values(settings, s, in.keyed, in.time);
-    out = run_frame(settings, s, in.keyed, in.sample, in.time, ft, in.aim, true, false);
-    restore_values(s, current);
+    out = play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim, true);
+    kept.put_back(s);
     return out;
 }
 
@@ -415,19 +439,33 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
         s.unstarted_until = origin - 1.0;
     }
 
+    // The next frame of playback, at the time the host gives it, needs no more than this.
+    if (s.needs_init == 0) {
+        const double next = s.frame + 1.0;
+        if (t == next / fps && next - origin <= kRunFrameLimit)
+            return play_frame(settings, s, in.keyed, in.sample, next, t, ft, in.aim, true);
+    }
+
     // Where t lies on the grid: on whole frame n (within the step's tolerance of a time
     // evaluated again), or after whole frame `base`.
     const double x = t * fps;
     if (!(std::fabs(x) < 1e15)) return fresh_frame(settings, s, in, ft);
-    const double n = std::nearbyint(x);
+    // Rounded and floored through a whole number: within 1e15 the conversion is exact and
+    // costs one instruction, where the library's rounding is a call on every evaluation.
+    const auto below = static_cast<double>(static_cast<long long>(x) - (x < 0.0 ? 1 : 0));
+    const double lower = below + 1.0 <= x ? below + 1.0 : below; // floor(x)
+    const double n = x - lower < 0.5 ? lower : lower + 1.0;
     const bool whole = std::fabs(t - n / fps) <= 1e-6;
-    const double base = whole ? n - 1.0 : std::floor(x);
+    const double base = whole ? n - 1.0 : lower;
     // Times before the origin, and times further after it than any run reaches, are
     // evaluated as the first frame of a run of their own.
     if (base + 1.0 < origin || base + 1.0 - origin > kRunFrameLimit)
         return fresh_frame(settings, s, in, ft);
 
     if (whole) {
+        // The next frame, at a time within the tolerance of its own.
+        if (s.needs_init == 0 && s.frame == base)
+            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim, true);
         if (s.needs_init == 0 && s.frame == n) {
             // The frame again: the same step from the same values.
             if (s.before_valid != 0) return discarded_frame(settings, s, in, ft, true);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/motion_math.h"
 #include "engine/response_curve.h"
@@ -114,6 +115,28 @@ const StepTerms &memo_terms(SpringTermsMemo &memo, double omega, double zeta, do
 void kick_and_step(double disp[3], double vel[3], const double rate[3], const double prev_rate[3],
                    double k, const StepTerms &m) {
     const double dt = m.dt;
+#if defined(__GNUC__)
+    if (m.kind == StepTerms::kUnder) {
+        // The common branch: the first two axes side by side, each lane rounding as the
+        // scalar arithmetic below does, operation by operation, then the third.
+        using Pair = double __attribute__((vector_size(16)));
+        Pair x0, v, r, p;
+        std::memcpy(&x0, disp, sizeof x0);
+        std::memcpy(&v, vel, sizeof v);
+        std::memcpy(&r, rate, sizeof r);
+        std::memcpy(&p, prev_rate, sizeof p);
+        const Pair v0 = v - (r - p) / dt * k * dt;
+        const Pair x1 = ((m.zw * x0 + v0) / m.wd * m.s + m.c * x0) * m.e;
+        const Pair v1 = (m.c * v0 - (m.omega * m.omega * x0 + m.zw * v0) / m.wd * m.s) * m.e;
+        std::memcpy(disp, &x1, sizeof x1);
+        std::memcpy(vel, &v1, sizeof v1);
+        const double x2 = disp[2];
+        const double v2 = vel[2] - (rate[2] - prev_rate[2]) / dt * k * dt;
+        disp[2] = ((m.zw * x2 + v2) / m.wd * m.s + m.c * x2) * m.e;
+        vel[2] = (m.c * v2 - (m.omega * m.omega * x2 + m.zw * v2) / m.wd * m.s) * m.e;
+        return;
+    }
+#endif
     double x[3], v[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = disp[i];

@@ -4,9 +4,8 @@
 // map are all derived from these two.
 //
 // Index
-//   Layout                  tabs, each control's tab and row in panel order, the order the
-//                           valued controls are described in, the check that every setting
-//                           is laid out and described once
+//   Layout                  tabs, each control's tab and row in panel order, the check
+//                           that every setting is laid out once
 //   Control list            the control list and the data descriptions the panel is
 //                           created with
 //   Control to member map   where each valued control's value lives (an integer, a plain
@@ -18,7 +17,9 @@
 #include "panel/panel_buttons.h"
 #include "panel/panel_values.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace tavencam {
 
@@ -70,19 +71,14 @@ constexpr PanelItem text(unsigned long id, const char *label, Tab tab, int row) 
     return {-1, id, label, "vString", "string", nullptr, tab, row};
 }
 
-} // namespace
-
-constexpr std::array<PanelTab, kPanelTabCount> kPanelTabs = {{
-    {0x9000, "Main"},
-    {0x9001, "Motion"},
-    {0x9003, "Detail"},
-    {0x9004, "Spring"},
-    {0x9005, "Limits"},
-    {0x9006, "User"},
-}};
+constexpr PanelTab kTabs[] = {
+    {0x9000, "Main"},   {0x9001, "Motion"}, {0x9003, "Detail"},
+    {0x9004, "Spring"}, {0x9005, "Limits"}, {0x9006, "User"},
+};
+constexpr int kTabCount = static_cast<int>(std::size(kTabs));
 
 // Controls with the same row number stand side by side on one line.
-constexpr std::array<PanelItem, kPanelControlCount> kPanelLayout = {{
+constexpr PanelItem kLayout[] = {
     show(&S::global_enable, kMain),
     show(&S::master_mix, kMain),
     show(&S::rig_type, kMain),
@@ -163,143 +159,74 @@ constexpr std::array<PanelItem, kPanelControlCount> kPanelLayout = {{
     button(kCtlDeletePreset, "Delete", kUser, 10),
     text(kCtlAboutText, kPanelTitle, kUser, 11),
     button(kCtlAbout, "About...", kUser, 11),
-}};
+};
+constexpr int kControlCount = static_cast<int>(std::size(kLayout));
+
+/// Every control but a button has a value, which the toolkit is told the type of.
+constexpr int kValuedCount = [] {
+    int n = 0;
+    for (const PanelItem &item : kLayout) n += item.datatype != nullptr ? 1 : 0;
+    return n;
+}();
+
+} // namespace
+
+constexpr std::span<const PanelTab> kPanelTabs{kTabs};
+constexpr std::span<const PanelItem> kPanelLayout{kLayout};
 
 namespace {
 
 constexpr unsigned long id_of(int S::*member) {
     return setting_row(member).control.id;
 }
-constexpr unsigned long id_of(double S::*member) {
-    return setting_row(member).control.id;
-}
-
-/// The order in which the valued controls are described to the toolkit (and their range
-/// hints given): the switches and the main popups first, then the values by identifier.
-constexpr unsigned long kDataOrder[kPanelDataDescCount] = {
-    id_of(&S::global_enable),
-    id_of(&S::master_mix),
-    id_of(&S::shake_enable),
-    id_of(&S::wobble_enable),
-    id_of(&S::micro_enable),
-    id_of(&S::gait_enable),
-    id_of(&S::breathing_enable),
-    id_of(&S::heartbeat_enable),
-    id_of(&S::fatigue_enable),
-    id_of(&S::banking_enable),
-    id_of(&S::wind_enable),
-    id_of(&S::terrain_enable),
-    id_of(&S::anticipation_enable),
-    id_of(&S::startup_enable),
-    id_of(&S::phys_pos_enable),
-    id_of(&S::phys_rot_enable),
-    id_of(&S::rig_type),
-    kCtlTarget,
-    kCtlBuiltinPreset,
-    id_of(&S::shake_amount),
-    id_of(&S::shake_freq),
-    id_of(&S::shake_seed),
-    id_of(&S::wobble_amount),
-    id_of(&S::wobble_freq),
-    id_of(&S::micro_amount),
-    id_of(&S::micro_freq),
-    id_of(&S::gait_amount),
-    id_of(&S::gait_freq),
-    id_of(&S::footfall_impact),
-    id_of(&S::speed_walk),
-    id_of(&S::speed_run),
-    id_of(&S::always_shake),
-    id_of(&S::always_wobble),
-    id_of(&S::always_gait),
-    id_of(&S::always_micro),
-    id_of(&S::breathing_amount),
-    id_of(&S::breathing_rate),
-    id_of(&S::heartbeat_amount),
-    id_of(&S::heartbeat_rate),
-    id_of(&S::fatigue_rate),
-    id_of(&S::fatigue_max),
-    id_of(&S::banking_amount),
-    id_of(&S::wind_amount),
-    id_of(&S::wind_gustiness),
-    id_of(&S::terrain_roughness),
-    id_of(&S::anticipation_amount),
-    id_of(&S::startup_duration),
-    id_of(&S::phys_pos_weight),
-    id_of(&S::phys_pos_spring),
-    id_of(&S::phys_pos_damping),
-    id_of(&S::phys_rot_weight),
-    id_of(&S::phys_rot_spring),
-    id_of(&S::phys_rot_damping),
-    id_of(&S::phys_pos_curve_en),
-    id_of(&S::phys_rot_curve_en),
-    id_of(&S::enable_pos_x),
-    id_of(&S::enable_pos_y),
-    id_of(&S::enable_pos_z),
-    id_of(&S::enable_rot_h),
-    id_of(&S::enable_rot_p),
-    id_of(&S::enable_rot_b),
-    id_of(&S::limit_speed),
-    id_of(&S::limit_ang_rate),
-    id_of(&S::limit_angle),
-    id_of(&S::key_guard_frames),
-    kCtlUserPreset,
-    id_of(&S::trail_show),
-    kCtlAboutText,
-};
-
-constexpr const PanelItem &item_of(unsigned long id) {
-    for (const PanelItem &item : kPanelLayout)
-        if (item.id == id) return item;
-    throw "not a control of the layout";
-}
 
 constexpr bool layout_is_whole() {
-    // Every control of the layout is one (none is left empty), every setting with a control
-    // is laid out once, and every valued control is described once.
-    for (const PanelItem &item : kPanelLayout)
+    // Every control of the layout is one (none is left empty, none has another's
+    // identifier), and every setting with a control is laid out once.
+    for (const PanelItem &item : kLayout) {
         if (item.id == 0 || item.label == nullptr || item.ctrl_class == nullptr) return false;
+        int same = 0;
+        for (const PanelItem &other : kLayout) same += other.id == item.id;
+        if (same != 1) return false;
+    }
     for (const SettingRow &s : kSettings) {
         if (s.control.id == 0) continue;
         int laid = 0;
-        for (const PanelItem &item : kPanelLayout) laid += item.setting == s.index;
+        for (const PanelItem &item : kLayout) laid += item.setting == s.index;
         if (laid != 1) return false;
     }
-    int valued = 0;
-    for (const PanelItem &item : kPanelLayout) {
-        if (item.datatype == nullptr) continue;
-        ++valued;
-        int described = 0;
-        for (unsigned long id : kDataOrder) described += id == item.id;
-        if (described != 1) return false;
-    }
-    return valued == kPanelDataDescCount;
+    return true;
 }
-static_assert(layout_is_whole(), "each setting's control is laid out and described once");
+static_assert(layout_is_whole(), "each control is laid out once, each setting's control too");
 
 // --- control list ----------------------------------------------------------------------
 
-constexpr std::array<LWXPanelControl, kPanelControlCount + 1> control_list() {
-    std::array<LWXPanelControl, kPanelControlCount + 1> list{};
-    for (int i = 0; i < kPanelControlCount; ++i) {
-        const PanelItem &item = kPanelLayout[i];
+constexpr std::array<LWXPanelControl, kControlCount + 1> control_list() {
+    std::array<LWXPanelControl, kControlCount + 1> list{};
+    for (int i = 0; i < kControlCount; ++i) {
+        const PanelItem &item = kLayout[i];
         list[i] = {item.id, item.label, item.ctrl_class};
     }
-    list[kPanelControlCount] = {0, nullptr, nullptr};
+    list[kControlCount] = {0, nullptr, nullptr};
     return list;
 }
 
-constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> data_descs() {
-    std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> list{};
-    for (int i = 0; i < kPanelDataDescCount; ++i)
-        list[i] = {kDataOrder[i], "", item_of(kDataOrder[i]).datatype};
-    list[kPanelDataDescCount] = {0, nullptr, nullptr};
+constexpr std::array<LWXPanelDataDesc, kValuedCount + 1> data_descs() {
+    std::array<LWXPanelDataDesc, kValuedCount + 1> list{};
+    int n = 0;
+    for (const PanelItem &item : kLayout)
+        if (item.datatype != nullptr) list[n++] = {item.id, "", item.datatype};
+    list[kValuedCount] = {0, nullptr, nullptr};
     return list;
 }
+
+constexpr std::array<LWXPanelControl, kControlCount + 1> kControlList = control_list();
+constexpr std::array<LWXPanelDataDesc, kValuedCount + 1> kDataDescList = data_descs();
 
 } // namespace
 
-constexpr std::array<LWXPanelControl, kPanelControlCount + 1> kPanelControls = control_list();
-constexpr std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs = data_descs();
+constexpr std::span<const LWXPanelControl> kPanelControls{kControlList};
+constexpr std::span<const LWXPanelDataDesc> kPanelDataDescs{kDataDescList};
 
 // --- control to member map -------------------------------------------------------------
 
@@ -318,18 +245,20 @@ constexpr PanelValue value_of(const PanelItem &item) {
     return {item.id, PanelValueKind::plain_double, nullptr, s.real, -1};
 }
 
-constexpr std::array<PanelValue, kPanelValueCount> value_rows() {
-    std::array<PanelValue, kPanelValueCount> rows{};
+constexpr std::array<PanelValue, kValuedCount> value_rows() {
+    std::array<PanelValue, kValuedCount> rows{};
     int n = 0;
-    for (const PanelItem &item : kPanelLayout)
+    for (const PanelItem &item : kLayout)
         if (item.datatype != nullptr) rows[n++] = value_of(item);
     return rows;
 }
 
+constexpr std::array<PanelValue, kValuedCount> kValueRows = value_rows();
+
 } // namespace
 
 // In the panel's order.
-constexpr std::array<PanelValue, kPanelValueCount> kPanelValues = value_rows();
+constexpr std::span<const PanelValue> kPanelValues{kValueRows};
 
 const PanelValue *find_panel_value(unsigned long id) {
     for (const PanelValue &v : kPanelValues)
@@ -368,7 +297,7 @@ constexpr ButtonHint kButtonHints[] = {
 
 constexpr int last_row() {
     int last = 0;
-    for (const PanelItem &item : kPanelLayout) last = item.row > last ? item.row : last;
+    for (const PanelItem &item : kLayout) last = item.row > last ? item.row : last;
     return last;
 }
 
@@ -391,29 +320,29 @@ constexpr void emit_hints(Out &out) {
     }
     for (int row = 1; row <= last_row(); ++row) {
         out.word(XPTAG_LEFT);
-        for (const PanelItem &item : kPanelLayout)
+        for (const PanelItem &item : kLayout)
             if (item.row == row) out.word(item.id);
         out.word(0);
     }
-    for (int tab = 0; tab < kPanelTabCount; ++tab) {
+    for (int tab = 0; tab < kTabCount; ++tab) {
         out.word(XPTAG_GROUP);
-        out.word(kPanelTabs[tab].group);
-        for (const PanelItem &item : kPanelLayout)
+        out.word(kTabs[tab].group);
+        for (const PanelItem &item : kLayout)
             if (item.tab == tab) out.word(item.id);
         out.word(0);
-        label(kPanelTabs[tab].group, kPanelTabs[tab].label);
+        label(kTabs[tab].group, kTabs[tab].label);
     }
     out.word(XPTAG_TABS);
     out.word(kPanelTabSet);
-    for (const PanelTab &tab : kPanelTabs) out.word(tab.group);
+    for (const PanelTab &tab : kTabs) out.word(tab.group);
     out.word(0);
-    // The ranges in the order of the data descriptions.
-    for (unsigned long id : kDataOrder) {
-        const int row = item_of(id).setting;
-        if (row < 0 || !kSettings[row].range.shown) continue;
-        const PanelRange &range = kSettings[row].range;
+    // The ranges in the order of the data descriptions: the panel's.
+    for (const PanelItem &item : kLayout) {
+        if (item.datatype == nullptr || item.setting < 0) continue;
+        if (!kSettings[item.setting].range.shown) continue;
+        const PanelRange &range = kSettings[item.setting].range;
         out.word(XPTAG_RANGE);
-        out.word(id);
+        out.word(item.id);
         out.word(range.min);
         out.word(range.max);
         out.word(range.step);

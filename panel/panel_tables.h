@@ -4,19 +4,19 @@
 /// `kPanelLayout` places every control on its tab and row; a control that shows a setting
 /// refers to the setting's row of the settings table (engine/settings.h), which gives its
 /// identifier, label, range and member. From these two come `kPanelControls`,
-/// `kPanelDataDescs` and `panel_hints()`, handed to the toolkit as they stand by
-/// `build_settings_panel` (the toolkit only reads them), and `kPanelValues`, which maps
-/// every valued control to the `MotionInstance` member it shows and the way its value
-/// passes; `panel_get` and `panel_set` read it. Identifiers are grouped by their upper byte: 0x80xx
-/// switches and mix, 0x81xx layer values, 0x82xx speeds, "At Rest", rig and target, 0x83xx
-/// detail values, 0x84xx limits, 0x85xx presets, 0x86xx the "About..." line, 0x87xx springs
-/// and curves, 0x88xx the trail; groups lie from 0x9000 up.
+/// `kPanelDataDescs` and `panel_hints()` (every count and order among them included), handed to the
+/// toolkit as they stand by `build_settings_panel` (the toolkit only reads them), and
+/// `kPanelValues`, which maps every valued control to the `MotionInstance` member it shows and the
+/// way its value passes; `panel_get` and `panel_set` read it. Identifiers are grouped by their
+/// upper byte: 0x80xx switches and mix, 0x81xx layer values, 0x82xx speeds, "At Rest", rig and
+/// target, 0x83xx detail values, 0x84xx limits, 0x85xx presets, 0x86xx the "About..." line, 0x87xx
+/// springs and curves, 0x88xx the trail; groups lie from 0x9000 up.
 #ifndef TAVENCAM_PANEL_PANEL_TABLES_H
 #define TAVENCAM_PANEL_PANEL_TABLES_H
 
 #include "plugin/instance.h"
 
-#include <array>
+#include <span>
 
 namespace tavencam {
 
@@ -56,22 +56,18 @@ struct PanelTab {
     const char *label;   ///< tab label
 };
 
-/// Number of tabs, of controls, of valued controls (terminators excluded).
-constexpr int kPanelTabCount = 6;
-constexpr int kPanelControlCount = 75;
-constexpr int kPanelDataDescCount = 68;
-constexpr int kPanelValueCount = kPanelDataDescCount;
-
 /// The tabs in order, and the group that holds them as a tab set.
-extern const std::array<PanelTab, kPanelTabCount> kPanelTabs;
+extern const std::span<const PanelTab> kPanelTabs;
 constexpr unsigned long kPanelTabSet = 0x9008;
 /// The layout: every control in panel order, with its tab and row.
-extern const std::array<PanelItem, kPanelControlCount> kPanelLayout;
+extern const std::span<const PanelItem> kPanelLayout;
 
 /// The controls {identifier, label, class} in panel order, then a zero record.
-extern const std::array<LWXPanelControl, kPanelControlCount + 1> kPanelControls;
-/// One {identifier, "", data type} per valued control, then a zero record.
-extern const std::array<LWXPanelDataDesc, kPanelDataDescCount + 1> kPanelDataDescs;
+extern const std::span<const LWXPanelControl> kPanelControls;
+/// One {identifier, "", data type} per valued control (a control with a data type, that
+/// is every control but the buttons), in panel order, then a zero record. The range hints
+/// follow the same order.
+extern const std::span<const LWXPanelDataDesc> kPanelDataDescs;
 /// The hint array of the whole panel (title, popups, rows, groups, tabs, ranges, buttons),
 /// ended by XpEND. Built from the layout on first use; constant afterwards.
 const LWXPanelHint *panel_hints();
@@ -93,8 +89,8 @@ struct PanelValue {
     int channel_row; ///< animated kind: row of `kParamChannels` (its field is the member); else -1
 };
 
-/// The control to member map, in the panel's order.
-extern const std::array<PanelValue, kPanelValueCount> kPanelValues;
+/// The control to member map: one row per valued control, in the panel's order.
+extern const std::span<const PanelValue> kPanelValues;
 
 /// The map row of a control, or null for an identifier without a value (buttons included).
 const PanelValue *find_panel_value(unsigned long id);

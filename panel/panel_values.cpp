@@ -76,6 +76,12 @@ int panel_set(void *instance, unsigned long vid, void *value) {
         // A command rather than a stored choice: applying resets the index to 0 ("None").
         if (inst.builtin_preset_index > 0) {
             apply_builtin_preset(inst, inst.builtin_preset_index);
+            // The instance keeps its item, channels, target and runtime state; both preset
+            // popups go back to their first entry, and the springs start again from rest,
+            // as after a user preset.
+            inst.builtin_preset_index = 0;
+            inst.user_preset_index = 0;
+            clear_spring_state(inst.state);
             ensure_param_channels(inst);
             push_param_channels(inst);
             notify_host(inst);

@@ -1,6 +1,8 @@
 // The eight built-in motion styles and their application over the defaults.
 #include "presets/builtin_presets.h"
 
+#include <array>
+
 namespace tavencam {
 
 namespace {
@@ -13,8 +15,10 @@ using S = MotionSettings;
 
 } // namespace
 
+namespace {
+
 // Columns: Handheld, Walk, Run, Steadicam, Shoulder Rig, Gimbal, Documentary, Action.
-constexpr BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
+constexpr BuiltinPresetValue kRows[] = {
     {&setting_row(&S::shake_amount), {1, 0.8, 1.5, 0.3, 0.4, 0.05, 0.5, 2}},
     {&setting_row(&S::shake_freq), {4, 3.5, 5, 3, 3, 2, 3, 6}},
     {&setting_row(&S::wobble_amount), {0.6, 0.5, 0.8, 0.2, 0.3, 0.02, 0.35, 1}},
@@ -45,17 +49,14 @@ constexpr BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows] = {
     {&setting_row(&S::phys_rot_damping), {0.5, 0.45, 0.4, 0.7, 0.6, 0.8, 0.55, 0.35}},
 };
 
-namespace {
-
-/// Every row names a setting other than a curve, and no setting twice. A row left out of
-/// the list above stands as an empty row, whose null setting cannot be read while
-/// compiling: the assertion fails to build then too.
+/// Every row names a setting other than a curve, and no setting twice.
 constexpr bool rows_are_whole() {
-    for (int i = 0; i < kBuiltinPresetRows; ++i) {
-        const SettingRow *setting = kBuiltinPresetValues[i].setting;
-        if (setting->kind == SettingKind::curve) return false;
-        for (int j = 0; j < i; ++j)
-            if (kBuiltinPresetValues[j].setting == setting) return false;
+    for (const BuiltinPresetValue &row : kRows) {
+        if (row.setting->kind == SettingKind::curve) return false;
+        for (const BuiltinPresetValue &before : kRows) {
+            if (&before == &row) break;
+            if (before.setting == row.setting) return false;
+        }
     }
     return true;
 }
@@ -63,31 +64,31 @@ static_assert(rows_are_whole(), "each row of the built-in presets writes its own
 
 } // namespace
 
+constexpr std::span<const BuiltinPresetValue> kBuiltinPresetValues{kRows};
+
 const char *builtin_preset_name(int index) {
     return index >= 0 && index <= kBuiltinPresetCount ? kPresetNames[index] : "";
 }
 
-void apply_builtin_preset(MotionInstance &inst, int index) {
+void apply_builtin_preset(MotionSettings &settings, int index) {
     if (index < 1) return;
 
-    // What ties the instance to the host and the scene, its open editor windows and its
-    // runtime state survive the reset.
-    const MotionInstance kept = inst;
-    set_instance_defaults(inst);
-    keep_host_part(inst, kept);
-    target_part(inst) = target_part(kept);
-    inst.state = kept.state;
-
-    clear_spring_state(inst.state); // only the springs start again from rest
+    // A window edits the curve of the settings that opened it: it stays with them.
+    std::array<void *, kSettingCount> windows{};
+    for (const SettingRow &row : kSettings)
+        if (row.curve != nullptr) windows[row.index] = (settings.*row.curve).editor_window;
+    set_setting_defaults(settings);
+    for (const SettingRow &row : kSettings)
+        if (row.curve != nullptr) (settings.*row.curve).editor_window = windows[row.index];
 
     if (index > kBuiltinPresetCount) return;
     const int column = index - 1;
     for (const BuiltinPresetValue &row : kBuiltinPresetValues) {
         const SettingRow &setting = *row.setting;
         if (setting.real != nullptr)
-            inst.*setting.real = row.values[column];
+            settings.*setting.real = row.values[column];
         else
-            inst.*setting.integer = static_cast<int>(row.values[column]);
+            settings.*setting.integer = static_cast<int>(row.values[column]);
     }
 }
 

@@ -1,13 +1,16 @@
 /// Built-in presets: eight ready-made motion styles, applied over the defaults.
 ///
 /// The panel's built-in "Preset" popup lists "None" and the eight styles by index; its
-/// set handler calls `apply_builtin_preset` and then pushes the fields into the channels.
+/// set handler calls `apply_builtin_preset` on the instance's settings, then does what a
+/// preset means for the rest of the instance (the popups, the springs, the channels).
 /// The values are one constant table, `kBuiltinPresetValues`: a row per setting a style
 /// writes, a column per style.
 #ifndef TAVENCAM_PRESETS_BUILTIN_PRESETS_H
 #define TAVENCAM_PRESETS_BUILTIN_PRESETS_H
 
-#include "plugin/instance.h"
+#include "engine/settings.h"
+
+#include <span>
 
 namespace tavencam {
 
@@ -21,18 +24,16 @@ struct BuiltinPresetValue {
     double values[kBuiltinPresetCount]; ///< column i is the style of popup index i + 1, in its unit
 };
 
-/// Number of rows of `kBuiltinPresetValues`.
-constexpr int kBuiltinPresetRows = 28;
-extern const BuiltinPresetValue kBuiltinPresetValues[kBuiltinPresetRows];
+/// The settings the styles write, one row each.
+extern const std::span<const BuiltinPresetValue> kBuiltinPresetValues;
 
 /// Popup entry `index`: "None", "Handheld", ..., "Action"; the empty text outside 0..8.
 const char *builtin_preset_name(int index);
 
-/// Resets the settings to the defaults (keeping the item, channels, target, editor
-/// windows and runtime state), clears the springs (`clear_spring_state`: applying a
-/// preset of either kind starts them again from rest) and writes preset `index` (1..8).
-/// Index below 1 does nothing; above 8 leaves only the defaults.
-void apply_builtin_preset(MotionInstance &inst, int index);
+/// Resets every setting to its default (the curves keep their open editor windows) and
+/// writes preset `index` (1..8) over them. Index below 1 does nothing; above 8 leaves
+/// only the defaults.
+void apply_builtin_preset(MotionSettings &settings, int index);
 
 } // namespace tavencam
 

@@ -100,19 +100,19 @@ namespace {
 
 constexpr int kLineChunk = 512; // 511 characters and the terminator
 
-void write_key_line(std::FILE *f, const MotionInstance &inst, const PresetKey &k) {
+void write_key_line(std::FILE *f, const MotionSettings &settings, const PresetKey &k) {
     switch (k.kind) {
     case PresetKeyKind::Int:
-        std::fprintf(f, "%s %d\n", k.key, inst.*k.integer);
+        std::fprintf(f, "%s %d\n", k.key, settings.*k.integer);
         break;
     case PresetKeyKind::Real:
-        std::fprintf(f, "%s %.6f\n", k.key, inst.*k.real);
+        std::fprintf(f, "%s %.6f\n", k.key, settings.*k.real);
         break;
     case PresetKeyKind::Count:
-        std::fprintf(f, "%s %d\n", k.key, curve_point_count(inst.*k.curve));
+        std::fprintf(f, "%s %d\n", k.key, curve_point_count(settings.*k.curve));
         break;
     case PresetKeyKind::Point: {
-        const ResponseCurve &c = inst.*k.curve;
+        const ResponseCurve &c = settings.*k.curve;
         const int n = curve_point_count(c);
         for (int i = 0; i < n; ++i)
             std::fprintf(f, "%s %.8f %.8f\n", k.key, c.points[i].x, c.points[i].value);
@@ -129,8 +129,8 @@ const PresetKey *find_key(const char *key) {
 
 } // namespace
 
-bool write_preset_lines(std::FILE *file, const MotionInstance &inst) {
-    for (const PresetKey &k : kPresetKeys) write_key_line(file, inst, k);
+bool write_preset_lines(std::FILE *file, const MotionSettings &settings) {
+    for (const PresetKey &k : kPresetKeys) write_key_line(file, settings, k);
     return std::ferror(file) == 0;
 }
 
@@ -193,7 +193,8 @@ bool line_allowed(const PresetKey &k, int got, double a, double b, const char *l
 
 } // namespace
 
-bool apply_preset_stream(MotionInstance &inst, std::FILE *file, char *refusal, std::size_t size) {
+bool apply_preset_stream(MotionSettings &settings, std::FILE *file, char *refusal,
+                         std::size_t size) {
     int next_point[kPresetCurveCount] = {}; // running point counters, one per curve
     char line[kLineChunk];
     int line_number = 0;
@@ -213,20 +214,20 @@ bool apply_preset_stream(MotionInstance &inst, std::FILE *file, char *refusal, s
         int *counter = k->curve_slot >= 0 ? &next_point[k->curve_slot] : nullptr;
         switch (k->kind) {
         case PresetKeyKind::Int:
-            inst.*k->integer = truncate_to_int(a);
+            settings.*k->integer = truncate_to_int(a);
             break;
         case PresetKeyKind::Real:
-            inst.*k->real = a;
+            settings.*k->real = a;
             break;
         case PresetKeyKind::Count: {
-            ResponseCurve &c = inst.*k->curve;
+            ResponseCurve &c = settings.*k->curve;
             c.count = truncate_clamped(a, 0, kMaxCurvePoints);
             c.selected = -1;
             *counter = 0;
             break;
         }
         case PresetKeyKind::Point: {
-            ResponseCurve &c = inst.*k->curve;
+            ResponseCurve &c = settings.*k->curve;
             if (got < 3 || *counter >= curve_point_count(c)) break;
             c.points[*counter] = CurvePoint{a, b};
             ++*counter;

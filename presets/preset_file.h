@@ -1,5 +1,5 @@
 /// User preset file format: the text of one preset file, written from and read into an
-/// instance's settings.
+/// instance's settings record (`MotionSettings`).
 ///
 /// A preset file holds one "key value" line per setting, in the order of the key table
 /// `kPresetKeys`, which both the writer and the reader use. The keys and their order come
@@ -12,7 +12,7 @@
 #ifndef TAVENCAM_PRESETS_PRESET_FILE_H
 #define TAVENCAM_PRESETS_PRESET_FILE_H
 
-#include "plugin/instance.h"
+#include "engine/settings.h"
 
 #include <array>
 #include <cstdio>
@@ -31,9 +31,9 @@ enum class PresetKeyKind {
 struct PresetKey {
     const char *key;                      ///< the line's first word, matched case-sensitively
     PresetKeyKind kind;                   ///< how the value is written and read
-    int MotionInstance::*integer;         ///< Int: the field
-    double MotionInstance::*real;         ///< Real: the field
-    ResponseCurve MotionInstance::*curve; ///< Count and Point: the curve
+    int MotionSettings::*integer;         ///< Int: the field
+    double MotionSettings::*real;         ///< Real: the field
+    ResponseCurve MotionSettings::*curve; ///< Count and Point: the curve
     int curve_slot;                       ///< Count and Point: which curve, from 0; else -1
 };
 
@@ -50,10 +50,10 @@ constexpr int kPresetKeyTextMax = 127;
 /// The key table, in the order the lines are written: the settings table's preset lines.
 extern const std::array<PresetKey, kPresetKeyCount> kPresetKeys;
 
-/// Writes the instance's fields as preset lines, in table order: every key once, and one
+/// Writes the settings as preset lines, in table order: every key once, and one
 /// point line per point in use after each curve's count. False when the stream reports
 /// a write error.
-bool write_preset_lines(std::FILE *file, const MotionInstance &inst);
+bool write_preset_lines(std::FILE *file, const MotionSettings &settings);
 
 /// Applies preset lines read from an open text stream: 511-character chunks (a longer
 /// line continues as a line of its own), unknown keys and lines without a number
@@ -61,7 +61,7 @@ bool write_preset_lines(std::FILE *file, const MotionInstance &inst);
 /// cannot hold (engine/settings.h: not finite, or beyond the setting's limits) is refused:
 /// its field keeps its value, and the first such line is described in `refusal` (cut to
 /// `size`) as "line N: LABEL (KEY): VALUE ...". False when a line was refused.
-bool apply_preset_stream(MotionInstance &inst, std::FILE *file, char *refusal = nullptr,
+bool apply_preset_stream(MotionSettings &settings, std::FILE *file, char *refusal = nullptr,
                          std::size_t size = 0);
 
 } // namespace tavencam

@@ -1,5 +1,6 @@
-// The twelve scene blocks of a motion instance, and the look-up of a loaded target name.
-// Which setting goes into which block, and where, is the settings table's scene slot.
+// The scene blocks of a motion instance. Which setting goes into which block, and where,
+// is the settings table's scene slot; a setting added after the twelve fixed blocks were
+// laid out goes into the extension block, at the next slot.
 #include "presets/scene_blocks.h"
 
 #include "plugin/channels.h"
@@ -15,7 +16,7 @@ namespace tavencam {
 namespace {
 
 // Block identifier lists: one tag each, ended by an empty entry, in writing order.
-enum BlockIndex { kH, kM, kB, kR, kY, kG, kF, kV, kO, kP, kT, kE, kBlockCount };
+enum BlockIndex { kH, kM, kB, kR, kY, kG, kF, kV, kO, kP, kT, kE, kX, kBlockCount };
 
 constexpr LWBlockIdent kBlockIds[kBlockCount][2] = {
     {{LWID_('T', 'C', '3', 'H'), "TC3H"}, {0, nullptr}},
@@ -30,6 +31,7 @@ constexpr LWBlockIdent kBlockIds[kBlockCount][2] = {
     {{LWID_('T', 'C', '3', 'P'), "TC3P"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'T'), "TC3T"}, {0, nullptr}},
     {{LWID_('T', 'C', '3', 'E'), "TC3E"}, {0, nullptr}},
+    {{LWID_('T', 'C', '3', 'X'), "TC3X"}, {0, nullptr}},
 };
 
 float f32(double v) {
@@ -167,13 +169,14 @@ constexpr int filled_head_slots() {
         n += kCurveHead.flag[i] != nullptr || kCurveHead.curve[i] != nullptr;
     return n;
 }
-static_assert(filled_values(kSwitches) == kSwitches.count - 1,
-              "the last value of the switch block is a spare, written as 0");
 static_assert(filled_values(kMainLayers) + filled_values(kLocomotion) + filled_values(kDetail) +
                       filled_values(kSprings) + filled_values(kGlobal) + filled_values(kSwitches) +
-                      filled_values(kOutput) + filled_head_slots() ==
+                      filled_values(kOutput) + filled_head_slots() +
+                      scene_extension_detail::stored_settings(kSettings) ==
                   kSettingCount,
               "every setting is stored in exactly one block");
+static_assert(scene_extension_detail::extension_length(kSettings) <= kMaxExtensionValues,
+              "the extension block's slots lie within it");
 
 /// The numeric blocks before the curves, and after them, in writing order.
 constexpr const ValueBlock *kBlocksBeforeCurves[] = {&kMainLayers, &kLocomotion, &kDetail,
@@ -232,6 +235,29 @@ bool read_value_block(const LWLoadState &l, MotionInstance &m, const ValueBlock 
     return true;
 }
 
+/// Reads the extension block of `rows`, refusing as the other blocks do (the first
+/// refusal of the load kept in `error`).
+void read_extension(const LWLoadState &l, MotionSettings &settings,
+                    std::span<const SettingRow> rows, const char *&error) {
+    if (!find_block(l, kX)) return;
+    // A block written before a setting was added is shorter: the settings beyond its end
+    // keep their values. Values beyond the settings this module knows are left unread.
+    float vals[kMaxExtensionValues];
+    const int count = scene_extension_detail::extension_length(rows);
+    const int got = count > 0 ? l.readFP(l.readData, vals, count) : 0;
+    for (const SettingRow &row : rows) {
+        if (row.scene.block != kExtensionBlock || row.scene.slot >= got) continue;
+        const BlockValue v{row.real, row.integer, &row};
+        if (!allowed(v, vals[row.scene.slot], kX, error)) continue;
+        if (row.real != nullptr) {
+            settings.*row.real = vals[row.scene.slot];
+        } else if (row.integer != nullptr) {
+            settings.*row.integer = as_int(vals[row.scene.slot]);
+        }
+    }
+    l.endBlk(l.readData);
+}
+
 } // namespace
 
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
@@ -275,7 +301,30 @@ LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
             if (ch != nullptr) vp->save(ch, save);
     }
     s.endBlk(s.writeData);
+
+    write_extension_block(s, m, kSettings);
     return nullptr;
+}
+
+void write_extension_block(const LWSaveState &s, const MotionSettings &settings,
+                           std::span<const SettingRow> rows) {
+    const int count = scene_extension_detail::extension_length(rows);
+    if (count == 0) return;
+    float vals[kMaxExtensionValues] = {};
+    for (const SettingRow &row : rows) {
+        if (row.scene.block != kExtensionBlock) continue;
+        vals[row.scene.slot] = row.real != nullptr      ? f32(settings.*row.real)
+                               : row.integer != nullptr ? f32(settings.*row.integer)
+                                                        : 0.0f;
+    }
+    write_block(s, kX, vals, count);
+}
+
+LWError read_extension_block(const LWLoadState &l, MotionSettings &settings,
+                             std::span<const SettingRow> rows) {
+    const char *error = nullptr;
+    read_extension(l, settings, rows, error);
+    return error;
 }
 
 LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
@@ -392,6 +441,7 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
                    describe_refused_setting(*setting, value, nullptr, problem, sizeof problem));
         }
     }
+    read_extension(l, m, kSettings, error);
     return error;
 }
 

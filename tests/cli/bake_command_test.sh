@@ -103,7 +103,10 @@ esc="$(printf '\033')" # a name holding an escape sequence is shown, never sent
 mkdir "$scratch/earlier"
 printf 'earlier\n' >"$scratch/earlier/motion.csv"
 printf '{}' >"$scratch/earlier/baked.json"
-# status | message | arguments (separated by |; EMPTY stands for an empty argument)
+# status | message | arguments (separated by |; EMPTY stands for an empty argument).
+# 1: the input or the output failed; 2: the command line was wrong, also where only the
+# input shows it (frames past its end, an unknown item, preset or control, a value outside
+# a control's range).
 while IFS='|' read -r status message args; do
     [ -z "$status" ] && continue
     IFS=$'\x1f' read -r -a argv <<<"${args//|/$'\x1f'}"
@@ -128,18 +131,23 @@ done <<EOF
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not inf|$scratch/short.chan|--fps|inf
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not 0.5|$scratch/short.chan|--fps|0.5
 2|--fps takes a frame rate (frames per second), not "fast"|$scratch/short.chan|--fps|fast
-1|--fps is for .chan and glTF input|$scene|--fps|24
+2|--fps is for .chan and glTF input|$scene|--fps|24
 2|--frames is empty|$scene|--frames|EMPTY
 2|--frames 9-3 is reversed|$scene|--frames|9-3
-2|--frames takes A-B|$scene|--frames|12
-1|--frames 300-400: outside the input's frames 0 to 360|$scene|--frames|300-400
-1|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
+2|"Shake Amount" takes a number from 0 to 10 (factor); -1 is outside the range|$scene|--set|Shake Amount=-1
+2|"Seed" takes a whole number from 0 to 9999 (seed of the noise layers); -5 is outside|$scene|--set|Seed=-5
+2|"At Rest" names 4 controls; name one as "always_shake"|$scene|--set|At Rest=on
+2|--key Shake Amount=2@x: a key is VALUE@FRAME|$scene|--key|Shake Amount=2@x
+2|"Seed" is not animatable|$scene|--key|Seed=1@0
+2|--frames takes A-B|$scene|--frames|12.5
+2|--frames 300-400: outside the input's frames 0 to 360|$scene|--frames|300-400
+2|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
 1|no-preset.txt: no such preset file|$scene|--preset-file|$scratch/no-preset.txt
-1|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
-1|no control "Shake\x1b[2J"; nearest: |$scene|--set|Shake${esc}[2J=2
-1|"Shake Amount" takes a number, not "lots"|$scene|--set|Shake Amount=lots
-1|--set takes CONTROL=VALUE, not "Shake"|$scene|--set|Shake
-1|--item: no item "Camra"; nearest: "Camera"|$scene|--item|Camra
+2|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
+2|no control "Shake\x1b[2J"; nearest: |$scene|--set|Shake${esc}[2J=2
+2|"Shake Amount" takes a number from 0 to 10 (factor), not "lots"|$scene|--set|Shake Amount=lots
+2|--set takes CONTROL=VALUE, not "Shake"|$scene|--set|Shake
+2|--item: no item "Camra"; nearest: "Camera"|$scene|--item|Camra
 2|no format "pngg"|$scene|--format|csv,pngg
 2|unknown option '--speed'|$scene|--speed|3
 EOF

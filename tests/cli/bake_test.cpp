@@ -328,7 +328,8 @@ TEST(BakeArguments, FrameRangesAndFormats) {
     for (const Range &r :
          {Range{"0-99", true, 0, 99}, Range{"-10--2", true, -10, -2}, Range{"-5-5", true, -5, 5},
           Range{"7-7", true, 7, 7}, Range{"9-3", false, 0, 0}, Range{"", false, 0, 0},
-          Range{"12", false, 0, 0}, Range{"1-", false, 0, 0}, Range{"a-b", false, 0, 0},
+          Range{"12", true, 12, 12}, Range{"-3", true, -3, -3}, Range{"1-", false, 0, 0},
+          Range{"a-b", false, 0, 0}, Range{"1.5", false, 0, 0},
           Range{"1-99999999999", false, 0, 0}}) {
         cli::FrameRange got{-1, -1};
         std::string error;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tavencam {
@@ -29,23 +31,45 @@ TEST(GradientNoise, IsContinuousAcrossCellsAndSeedsShiftIt) {
     EXPECT_EQ(seeded_noise(0.3, 2.0), gradient_noise(2.0 * 137.31 + 0.3));
 }
 
-// The lattice's gradients come from a table filled once; every cell, the last one with
-// its unwrapped neighbour 65536 included, must give the bits of the hash computed afresh
-// with this platform's sin.
-TEST(GradientNoise, EveryCellMatchesTheHashComputedAfresh) {
+// The noise as its formula states it, the cell hash computed afresh with this platform's
+// sin on every call.
+double formula_noise(double x) {
     const auto gradient = [](int k) {
         const double h = std::sin(static_cast<double>(k) * 12.9898 + 78.233) * 43758.5453;
         return 2.0 * (h - std::floor(h)) - 1.0;
     };
+    const double i = std::floor(x);
+    const double f = x - i;
+    const double cell = i - std::floor(i * 1.52587890625e-05) * 65536.0;
+    const int n = (cell >= 0.0 && cell < 65536.0) ? static_cast<int>(cell) : 0;
+    const double s = (3.0 - 2.0 * f) * (f * f);
+    return gradient(n + 1) * (f - 1.0) * s + gradient(n) * f * (1.0 - s);
+}
+
+// The lattice's gradients come from a table filled once and the cell from the integer
+// part's low bits; every cell, the last one with its unwrapped neighbour 65536 included,
+// and the ends of the integer conversion must give the formula's bits, the sign of a zero
+// result included.
+TEST(GradientNoise, GivesTheBitsOfItsFormula) {
     for (int n = 0; n < 65536; ++n) {
         for (double f : {0.25, 0.5}) {
-            const double s = (3.0 - 2.0 * f) * (f * f);
-            const double expected = gradient(n + 1) * (f - 1.0) * s + gradient(n) * f * (1.0 - s);
-            // Cell n is reached from x = n + f and from the same cell one lattice period
-            // further down.
-            ASSERT_EQ(gradient_noise(n + f), expected) << n << " " << f;
-            ASSERT_EQ(gradient_noise(n - 65536.0 + f), expected) << n << " " << f;
+            // Cell n is reached from x = n + f and from one lattice period further down.
+            for (double x : {n + f, n - 65536.0 + f}) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(gradient_noise(x)),
+                          std::bit_cast<std::uint64_t>(formula_noise(x)))
+                    << x;
+            }
         }
+    }
+    const double two52 = 4503599627370496.0;
+    for (double x :
+         {0.0,         -0.0,    -0.25,       -1.0,           -1.5,   0.999999999,
+          -65536.75,   65535.9, two52 - 0.5, -(two52 - 0.5), two52,  -two52,
+          two52 + 2.0, 9.3e18,  -9.3e18,     1e300,          -1e300, std::nextafter(-two52, 0.0),
+          5e-324,      -5e-324}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(gradient_noise(x)),
+                  std::bit_cast<std::uint64_t>(formula_noise(x)))
+            << x;
     }
 }
 

@@ -58,6 +58,17 @@ TEST_F(Commands, BuiltinWalkIsAppliedPushedAndNotifiedOnce) {
     ASSERT_TRUE(toolkit_.set_value(*panel_, "Motion Trail", "on").ok);
     host_.clear_instance_updates();
     const int refreshes = panel_->full_refreshes();
+    // What ties the instance to the scene and its runtime state, but for the springs.
+    host::Item &crate = host_.scene().add_item(LWI_OBJECT, "Crate");
+    inst_->target_item = crate.id;
+    inst_->target_index = 1;
+    std::strcpy(inst_->target_name, "Crate");
+    inst_->user_preset_index = 2;
+    inst_->state.breath_phase = 0.25;
+    inst_->state.trail_count = 9;
+    inst_->state.spring_pos[1] = 0.5;
+    inst_->state.spring_rot_vel[2] = 0.5;
+    const MotionInstance before = *inst_;
 
     const host::PanelOutcome out = toolkit_.choose(*panel_, "Main/Preset", "Walk");
     ASSERT_TRUE(out.ok) << out.error;
@@ -78,6 +89,19 @@ TEST_F(Commands, BuiltinWalkIsAppliedPushedAndNotifiedOnce) {
     EXPECT_EQ(shown("Shake Amount").number, 0.8);
     EXPECT_EQ(shown("Main/Preset").integer, 0); // the popup reads "None" again
     EXPECT_EQ(shown("Motion Trail").integer, 0);
+
+    EXPECT_EQ(inst_->item_id, before.item_id);
+    EXPECT_EQ(inst_->channel_group, before.channel_group);
+    EXPECT_EQ(std::memcmp(inst_->channels, before.channels, sizeof inst_->channels), 0);
+    EXPECT_EQ(inst_->target_item, crate.id);
+    EXPECT_EQ(inst_->target_index, 1);
+    EXPECT_STREQ(inst_->target_name, "Crate");
+    EXPECT_EQ(inst_->builtin_preset_index, 0);
+    EXPECT_EQ(inst_->user_preset_index, 0);
+    EXPECT_EQ(inst_->state.breath_phase, 0.25);
+    EXPECT_EQ(inst_->state.trail_count, 9);
+    EXPECT_EQ(inst_->state.spring_pos[1], 0.0);
+    EXPECT_EQ(inst_->state.spring_rot_vel[2], 0.0);
 }
 
 TEST_F(Commands, UserPresetPopupListsTheFolderAndAChoiceOnlySelects) {

@@ -1,5 +1,6 @@
 // The settings panel's layout as the host's toolkit decodes it: tabs, title, rows, ranges,
 // popups and buttons.
+#include "panel/panel_tables.h"
 #include "panel_fixture.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ std::vector<std::string> tab_labels(const host::PanelModel &m) {
 TEST_F(Layout, TabsTitleAndTheTextBesideAbout) {
     const host::PanelModel &m = panel_->model();
     EXPECT_TRUE(m.problems.empty());
-    EXPECT_EQ(m.controls.size(), 75u);
+    EXPECT_EQ(m.controls.size(), tavencam::kPanelLayout.size());
     EXPECT_EQ(m.tab_set, 0x9008u);
     EXPECT_EQ(tab_labels(m),
               (std::vector<std::string>{"Main", "Motion", "Detail", "Spring", "Limits", "User"}));
@@ -32,10 +33,14 @@ TEST_F(Layout, TabsTitleAndTheTextBesideAbout) {
     EXPECT_EQ(shown("0x8601").kind, host::ShownValue::Kind::text);
     EXPECT_EQ(shown("0x8601").text, "Tavencam V2.0");
 
-    // Every control sits on exactly one tab; the tab groups' sizes follow the layout.
-    const std::vector<std::size_t> sizes = {9, 17, 20, 12, 10, 7};
-    for (std::size_t i = 0; i < m.tabs.size(); ++i)
-        EXPECT_EQ(m.group(m.tabs[i])->members.size(), sizes[i]) << tab_labels(m)[i];
+    // Every control sits on exactly one tab: each tab holds the layout's controls of its tab.
+    ASSERT_EQ(m.tabs.size(), tavencam::kPanelTabs.size());
+    for (std::size_t i = 0; i < m.tabs.size(); ++i) {
+        std::vector<unsigned long> laid;
+        for (const tavencam::PanelItem &item : tavencam::kPanelLayout)
+            if (item.tab == static_cast<int>(i)) laid.push_back(item.id);
+        EXPECT_EQ(m.group(m.tabs[i])->members, laid) << tab_labels(m)[i];
+    }
     for (const host::PanelControl &c : m.controls) EXPECT_NE(m.tab_of(c.id), nullptr) << c.label;
 }
 
@@ -106,9 +111,20 @@ TEST_F(Layout, EveryControlsRange) {
         EXPECT_EQ(c.range_max, r.max) << r.label;
         EXPECT_EQ(c.range_step, r.step) << r.label;
     }
-    int ranged = 0;
-    for (const host::PanelControl &c : m.controls) ranged += c.has_range;
-    EXPECT_EQ(ranged, static_cast<int>(ranges.size())); // no control has a range it should not
+    // No control has a range it should not: a ranged control not listed above is a setting
+    // added since, whose range is its row's.
+    for (const host::PanelControl &c : m.controls) {
+        if (!c.has_range) continue;
+        bool listed = false;
+        for (const Range &r : ranges) listed = listed || c.label == r.label;
+        if (listed) continue;
+        const tavencam::SettingRow *row = tavencam::setting_of_control(c.id);
+        ASSERT_NE(row, nullptr) << c.label << " has a range but shows no setting";
+        EXPECT_TRUE(row->range.shown) << c.label;
+        EXPECT_EQ(c.range_min, row->range.min) << c.label;
+        EXPECT_EQ(c.range_max, row->range.max) << c.label;
+        EXPECT_EQ(c.range_step, row->range.step) << c.label;
+    }
 }
 
 TEST_F(Layout, PopupsAndButtonsAreWired) {

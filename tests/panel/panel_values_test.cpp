@@ -1,5 +1,6 @@
 // Values between the panel and the instance: every control against the member it stands
 // for, the shared int cell, and the special cases of target, presets and text.
+#include "panel/panel_tables.h"
 #include "panel_fixture.h"
 
 #include <cstddef>
@@ -54,7 +55,7 @@ double &double_at(MotionInstance *inst, const Expected &e) {
 }
 
 TEST_F(Values, EveryControlShowsTheMemberTheMapNames) {
-    ASSERT_EQ(kMap.size(), 67u); // plus the text control: 68 valued controls
+    ASSERT_EQ(kMap.size() + 1, tavencam::kPanelValues.size()); // and the text control
     // Give every member (and every channel) a value of its own, then let the panel read.
     for (std::size_t i = 0; i < kMap.size(); ++i) {
         const Expected &e = kMap[i];

@@ -39,8 +39,8 @@ TEST(ChannelTable, RowIStandsForSampleMemberIAndDrivesADoubleOfItsOwn) {
         fields.insert(&(inst.*kParamChannels[i].field));
         names.insert(kParamChannels[i].name);
     }
-    EXPECT_EQ(fields.size(), 37u);
-    EXPECT_EQ(names.size(), 37u);
+    EXPECT_EQ(fields.size(), static_cast<std::size_t>(kParamCount));
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kParamCount));
     EXPECT_STREQ(kParamChannels[0].name, "ShakeAmount");
     EXPECT_EQ(kParamChannels[29].field, &MotionInstance::key_guard_frames);
     EXPECT_EQ(kParamChannels[36].field, &MotionInstance::master_mix);
@@ -63,8 +63,8 @@ TEST_F(ChannelsTest, EnsureCreatesTheGroupAndEachChannelOnce) {
     host::ChanGroup *group = own_group();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(reinterpret_cast<LWChanGroupID>(group), inst->channel_group);
-    ASSERT_EQ(group->channels.size(), 37u);
-    EXPECT_EQ(services.channels.all_channels().size(), 37u);
+    ASSERT_EQ(group->channels.size(), static_cast<std::size_t>(kParamCount));
+    EXPECT_EQ(services.channels.all_channels().size(), static_cast<std::size_t>(kParamCount));
     for (int row = 0; row < kParamCount; ++row) {
         const host::Channel &ch = channel(row);
         EXPECT_EQ(ch.name, kParamChannels[row].name);

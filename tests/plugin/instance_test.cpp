@@ -210,7 +210,7 @@ TEST(InstanceDestroy, NullIsIgnoredAndChannelsGoWithTheInstance) {
     {
         test::TestInstance inst{item.id};
         ensure_param_channels(*inst);
-        EXPECT_EQ(services.channels.live_channels().size(), 37u);
+        EXPECT_EQ(services.channels.live_channels().size(), static_cast<std::size_t>(kParamCount));
     }
     EXPECT_TRUE(services.channels.live_channels().empty());
     EXPECT_TRUE(services.diagnostics.empty()) << services.diagnostics.summary();

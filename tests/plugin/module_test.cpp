@@ -289,7 +289,8 @@ TEST_F(ModuleTest, ChannelsAreCreatedAtTheFirstEvaluation) {
     host::MotionModifier &m = attach(cam);
     for (LWVParmID ch : record(m).channels) EXPECT_EQ(ch, nullptr);
     host.evaluate(0.0);
-    EXPECT_EQ(host.channels().live_channels(m.instance).size(), 37u);
+    EXPECT_EQ(host.channels().live_channels(m.instance).size(),
+              static_cast<std::size_t>(kParamCount));
     host.destroy(m);
     EXPECT_TRUE(host.channels().live_channels().empty());
     EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();

@@ -1,8 +1,9 @@
 // The eight built-in presets against the values of their table, written out here on
-// their own as an independent check, and what applying one keeps.
-#include "module_fixture.h"
+// their own as an independent check, and what applying one keeps. What choosing one
+// does to the rest of an instance is the panel's (tests/panel/panel_commands_test.cpp).
 #include "presets/builtin_presets.h"
-#include "presets/preset_file.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -10,21 +11,21 @@ namespace tavencam::testing {
 namespace {
 
 // Settings in this order; one row per preset (1 "Handheld" .. 8 "Action").
-double MotionInstance::*const kReals[] = {
-    &MotionInstance::shake_amount,     &MotionInstance::shake_freq,
-    &MotionInstance::wobble_amount,    &MotionInstance::wobble_freq,
-    &MotionInstance::micro_amount,     &MotionInstance::micro_freq,
-    &MotionInstance::gait_amount,      &MotionInstance::gait_freq,
-    &MotionInstance::footfall_impact,  &MotionInstance::speed_walk,
-    &MotionInstance::speed_run,        &MotionInstance::breathing_amount,
-    &MotionInstance::heartbeat_amount, &MotionInstance::fatigue_rate,
-    &MotionInstance::banking_amount,   &MotionInstance::wind_amount,
-    &MotionInstance::wind_gustiness,   &MotionInstance::terrain_roughness,
-    &MotionInstance::phys_pos_weight,  &MotionInstance::phys_pos_spring,
-    &MotionInstance::phys_pos_damping, &MotionInstance::phys_rot_weight,
-    &MotionInstance::phys_rot_spring,  &MotionInstance::phys_rot_damping};
-int MotionInstance::*const kInts[] = {&MotionInstance::always_shake, &MotionInstance::always_wobble,
-                                      &MotionInstance::always_micro, &MotionInstance::rig_type};
+double MotionSettings::*const kReals[] = {
+    &MotionSettings::shake_amount,     &MotionSettings::shake_freq,
+    &MotionSettings::wobble_amount,    &MotionSettings::wobble_freq,
+    &MotionSettings::micro_amount,     &MotionSettings::micro_freq,
+    &MotionSettings::gait_amount,      &MotionSettings::gait_freq,
+    &MotionSettings::footfall_impact,  &MotionSettings::speed_walk,
+    &MotionSettings::speed_run,        &MotionSettings::breathing_amount,
+    &MotionSettings::heartbeat_amount, &MotionSettings::fatigue_rate,
+    &MotionSettings::banking_amount,   &MotionSettings::wind_amount,
+    &MotionSettings::wind_gustiness,   &MotionSettings::terrain_roughness,
+    &MotionSettings::phys_pos_weight,  &MotionSettings::phys_pos_spring,
+    &MotionSettings::phys_pos_damping, &MotionSettings::phys_rot_weight,
+    &MotionSettings::phys_rot_spring,  &MotionSettings::phys_rot_damping};
+int MotionSettings::*const kInts[] = {&MotionSettings::always_shake, &MotionSettings::always_wobble,
+                                      &MotionSettings::always_micro, &MotionSettings::rig_type};
 
 struct Expected {
     const char *name;
@@ -67,31 +68,25 @@ const Expected kExpected[8] = {
 };
 
 bool written_by_presets(const SettingRow &row) {
-    const double MotionInstance::*real = row.real;
-    const int MotionInstance::*integer = row.integer;
     for (auto r : kReals)
-        if (real != nullptr && real == r) return true;
+        if (row.real != nullptr && row.real == r) return true;
     for (auto i : kInts)
-        if (integer != nullptr && integer == i) return true;
+        if (row.integer != nullptr && row.integer == i) return true;
     return false;
 }
 
-class BuiltinPresets : public ModuleFixture {};
-
-TEST_F(BuiltinPresets, EachPresetWritesItsRowOverTheDefaults) {
-    MotionInstance defaults{};
-    set_instance_defaults(defaults);
+TEST(BuiltinPresets, EachPresetWritesItsRowOverTheDefaults) {
+    MotionSettings defaults{};
+    set_setting_defaults(defaults);
     for (int index = 1; index <= 8; ++index) {
         const Expected &e = kExpected[index - 1];
-        MotionInstance &inst = make_instance();
+        MotionSettings inst{};
         // Everything a preset does not write goes back to its default.
         for (const SettingRow &row : kSettings) {
             if (row.integer != nullptr) inst.*row.integer = 7;
             if (row.real != nullptr) inst.*row.real = -3.0;
         }
         inst.phys_pos_curve.count = 5;
-        inst.builtin_preset_index = index;
-        inst.user_preset_index = 3;
         apply_builtin_preset(inst, index);
 
         EXPECT_STREQ(builtin_preset_name(index), e.name);
@@ -108,60 +103,38 @@ TEST_F(BuiltinPresets, EachPresetWritesItsRowOverTheDefaults) {
         }
         EXPECT_EQ(
             std::memcmp(&inst.phys_pos_curve, &defaults.phys_pos_curve, sizeof(ResponseCurve)), 0);
-        EXPECT_EQ(inst.builtin_preset_index, 0);
-        EXPECT_EQ(inst.user_preset_index, 0);
     }
     EXPECT_STREQ(builtin_preset_name(0), "None");
     EXPECT_STREQ(builtin_preset_name(9), "");
     EXPECT_STREQ(builtin_preset_name(-1), "");
 }
 
-TEST_F(BuiltinPresets, KeepsTheSceneTiesAndRuntimeStateButStopsTheSprings) {
-    MotionInstance &inst = make_instance();
-    ensure_param_channels(inst);
-    host::Item &target = host.scene().add_item(LWI_OBJECT, "Crate");
-    inst.target_item = target.id;
-    inst.target_index = 1;
-    std::strcpy(inst.target_name, "Crate");
-    inst.used_items[0] = target.id;
-    int window = 0;
-    inst.phys_pos_curve.editor_window = &window;
-    inst.phys_pos_curve.count = 3;
-    inst.state.breath_phase = 0.25;
-    inst.state.trail_count = 9;
-    inst.state.spring_pos[1] = 0.5;
-    inst.state.spring_rot_vel[2] = 0.5;
-    inst.trail_show = 1;
-    const MotionInstance before = inst;
+TEST(BuiltinPresets, CurvesKeepTheirEditorWindowsAndIndexZeroChangesNothing) {
+    MotionSettings settings{};
+    set_setting_defaults(settings);
+    int pos_window = 0, rot_window = 0;
+    settings.phys_pos_curve.editor_window = &pos_window;
+    settings.phys_rot_curve.editor_window = &rot_window;
+    settings.phys_pos_curve.count = 3;
+    settings.trail_show = 1;
 
-    apply_builtin_preset(inst, 4);
-    EXPECT_EQ(inst.item_id, before.item_id);
-    EXPECT_EQ(inst.channel_group, before.channel_group);
-    EXPECT_EQ(std::memcmp(inst.channels, before.channels, sizeof inst.channels), 0);
-    EXPECT_EQ(inst.target_item, target.id);
-    EXPECT_EQ(inst.target_index, 1);
-    EXPECT_STREQ(inst.target_name, "Crate");
-    EXPECT_EQ(inst.used_items[0], target.id);
-    EXPECT_EQ(inst.phys_pos_curve.editor_window, &window);
-    EXPECT_EQ(inst.phys_pos_curve.count, 2);
-    EXPECT_EQ(inst.state.breath_phase, 0.25);
-    EXPECT_EQ(inst.state.trail_count, 9);
-    EXPECT_EQ(inst.state.spring_pos[1], 0.0);
-    EXPECT_EQ(inst.state.spring_rot_vel[2], 0.0);
-    EXPECT_EQ(inst.trail_show, 0);
-    EXPECT_EQ(inst.rig_type, 3);
+    apply_builtin_preset(settings, 4);
+    EXPECT_EQ(settings.phys_pos_curve.editor_window, &pos_window);
+    EXPECT_EQ(settings.phys_rot_curve.editor_window, &rot_window);
+    EXPECT_EQ(settings.phys_pos_curve.count, 2);
+    EXPECT_EQ(settings.trail_show, 0);
+    EXPECT_EQ(settings.rig_type, 3);
 
     // Index 0 changes nothing at all; above 8 only the defaults remain.
-    inst.state.spring_pos[0] = 1.0;
-    inst.shake_amount = 9.0;
-    apply_builtin_preset(inst, 0);
-    EXPECT_EQ(inst.state.spring_pos[0], 1.0);
-    EXPECT_EQ(inst.shake_amount, 9.0);
-    apply_builtin_preset(inst, 9);
-    EXPECT_EQ(inst.shake_amount, 1.0);
-    EXPECT_EQ(inst.rig_type, 0);
-    EXPECT_EQ(inst.state.spring_pos[0], 0.0);
-    inst.phys_pos_curve.editor_window = nullptr; // not a real window: nothing to close
+    settings.shake_amount = 9.0;
+    const MotionSettings before = settings;
+    apply_builtin_preset(settings, 0);
+    apply_builtin_preset(settings, -1);
+    EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+    apply_builtin_preset(settings, 9);
+    EXPECT_EQ(settings.shake_amount, 1.0);
+    EXPECT_EQ(settings.rig_type, 0);
+    EXPECT_EQ(settings.phys_pos_curve.editor_window, &pos_window);
 }
 
 } // namespace

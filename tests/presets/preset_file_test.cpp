@@ -50,7 +50,9 @@ TEST_F(PresetFile, WriterPutsEveryKeyLineInOrderAndTheReaderTakesThemBack) {
     inst.phys_pos_curve.points[1] = {5.123456789, 0.5};
     inst.shake_seed = -12;
     const std::vector<std::string> got = written_lines(inst);
-    ASSERT_EQ(got.size(), 70u + 1 + 2 + 1 + 2);
+    // A line per number setting; a count line and a line per point (two each) per curve.
+    ASSERT_EQ(got.size(),
+              static_cast<std::size_t>(kSettingCount - kPresetCurveCount) + 1 + 2 + 1 + 2);
     EXPECT_EQ(got[0], "global_enable 1");
     EXPECT_EQ(got[1], "master_mix 1.000000");
     EXPECT_EQ(got[2], "shake_amount 0.000000");

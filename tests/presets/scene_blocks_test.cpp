@@ -4,7 +4,9 @@
 #include "presets/scene_blocks.h"
 #include "plugin/target.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <cstring>
 
 namespace tavencam::testing {
@@ -58,12 +60,14 @@ TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
     mix->envelope.keys.set_key(2.0, 1.25);
     const BlockStream stream = save(src);
 
-    // Twelve blocks in order, each one writeFP call (TC3V one per group).
-    const char *tags[] = {"TC3H", "TC3M", "TC3B", "TC3R", "TC3Y", "TC3G",
-                          "TC3F", "TC3V", "TC3O", "TC3P", "TC3T", "TC3E"};
-    const std::size_t sizes[] = {1, 10, 7, 12, 6, 2, 16, 0, 16, 2, 0, 0};
-    ASSERT_EQ(stream.size(), 12u);
-    for (std::size_t i = 0; i < 12; ++i) {
+    // Twelve blocks in order, each one writeFP call (TC3V one per group), then the
+    // extension block when a setting is stored there.
+    const char *tags[] = {"TC3H", "TC3M", "TC3B", "TC3R", "TC3Y", "TC3G", "TC3F",
+                          "TC3V", "TC3O", "TC3P", "TC3T", "TC3E", "TC3X"};
+    const std::size_t extension = scene_extension_detail::extension_length(kSettings);
+    const std::size_t sizes[] = {1, 10, 7, 12, 6, 2, 16, 0, 16, 2, 0, 0, extension};
+    ASSERT_EQ(stream.size(), extension > 0 ? 13u : 12u);
+    for (std::size_t i = 0; i < stream.size(); ++i) {
         ASSERT_EQ(stream[i].kind, BlockItem::Kind::Nested);
         const host::Block &b = stream[i].nested.front();
         EXPECT_EQ(host::block_tag(b.id), tags[i]);
@@ -108,6 +112,72 @@ TEST_F(SceneBlocks, FullyNonDefaultInstanceComesBackAtSinglePrecision) {
     ASSERT_EQ(loaded_mix->envelope.keys.size(), 2u);
     EXPECT_EQ(loaded_mix->value(2.0), 1.25);
     EXPECT_EQ(channel(dst, kShakeRow)->value(0.0), src.shake_amount);
+}
+
+// The extension block under two tables: a module with two settings in it, and a later one
+// that added a third. Each reads what the other wrote.
+TEST_F(SceneBlocks, ExtensionBlockReadsScenesOfEarlierAndLaterTables) {
+    auto in_extension = [](const SettingRow &row, int slot) {
+        SettingRow moved = row;
+        moved.scene = {kExtensionBlock, slot};
+        return moved;
+    };
+    const std::array<SettingRow, 2> earlier = {
+        in_extension(setting_row(&MotionSettings::shake_amount), 0),
+        in_extension(setting_row(&MotionSettings::shake_seed), 1)};
+    const std::array<SettingRow, 3> later = {
+        earlier[0], earlier[1], in_extension(setting_row(&MotionSettings::limit_angle), 2)};
+    auto written_by = [this](std::span<const SettingRow> rows, const MotionSettings &settings) {
+        host::BlockWriter writer(host.diagnostics(), "test");
+        write_extension_block(*writer.state(), settings, rows);
+        return writer.finish();
+    };
+    auto read_by = [this](std::span<const SettingRow> rows, const BlockStream &stream,
+                          MotionSettings &settings) {
+        host::BlockReader reader(stream, host.diagnostics(), "test");
+        const LWError refusal = read_extension_block(*reader.state(), settings, rows);
+        reader.finish();
+        return std::string(refusal != nullptr ? refusal : "");
+    };
+    MotionSettings source{};
+    set_setting_defaults(source);
+    source.shake_amount = 2.5;
+    source.shake_seed = -7;
+    source.limit_angle = 12.0;
+
+    const BlockStream from_later = written_by(later, source);
+    EXPECT_EQ(from_later, (BlockStream{block("TC3X", {floats({2.5f, -7.0f, 12.0f})})}));
+    MotionSettings old_module{};
+    set_setting_defaults(old_module);
+    EXPECT_EQ(read_by(earlier, from_later, old_module), ""); // the third is not its to read
+    EXPECT_EQ(old_module.shake_amount, 2.5);
+    EXPECT_EQ(old_module.shake_seed, -7);
+    EXPECT_EQ(old_module.limit_angle, 0.0);
+
+    const BlockStream from_earlier = written_by(earlier, source);
+    MotionSettings new_module{};
+    set_setting_defaults(new_module);
+    new_module.limit_angle = 5.0;
+    EXPECT_EQ(read_by(later, from_earlier, new_module), ""); // the added one keeps its value
+    EXPECT_EQ(new_module.shake_amount, 2.5);
+    EXPECT_EQ(new_module.shake_seed, -7);
+    EXPECT_EQ(new_module.limit_angle, 5.0);
+
+    // A value its setting cannot hold is refused as in the other blocks: it keeps its value.
+    MotionSettings refusing = new_module;
+    const std::string refusal =
+        read_by(later, BlockStream{block("TC3X", {floats({NAN, 3.0f})})}, refusing);
+    EXPECT_EQ(refusal.rfind("block TC3X: ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("shake_amount"), std::string::npos) << refusal;
+    EXPECT_EQ(refusing.shake_amount, 2.5);
+    EXPECT_EQ(refusing.shake_seed, 3);
+
+    // A table with nothing in the block writes none; a stream without one changes nothing.
+    EXPECT_TRUE(written_by(std::span<const SettingRow>{}, source).empty());
+    MotionSettings untouched = new_module;
+    EXPECT_EQ(read_by(later, BlockStream{block("TC3E", {})}, untouched), "");
+    EXPECT_EQ(std::memcmp(&untouched, &new_module, sizeof untouched), 0);
+    EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
 }
 
 TEST_F(SceneBlocks, LoadedTargetNameFindsItsItemOnceItExists) {
