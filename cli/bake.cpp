@@ -1,6 +1,7 @@
 // `tavencam bake`: a keyed move in, the module's final motion out (see cli/bake.h).
 #include "cli/bake.h"
 #include "cli/bake_extras.h"
+#include "cli/bake_output.h"
 #include "cli/commands.h"
 #include "cli/preset_check.h"
 #include "cli/progress.h"
@@ -112,7 +113,7 @@ bool parse_frame_range(const std::string &text, FrameRange &out, std::string &er
 }
 
 int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine a,
-                     const PrepareBake &prepare) {
+                     BakeOutputList more) {
     a.frames_given = command.count("--frames") > 0;
     a.fps_given = command.count("--fps") > 0;
     std::string error;
@@ -184,65 +185,64 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
     }
 
     host::Host host;
-    if (!host.load_module(module_path(a.module), error)) return command_failed(name, error);
-    std::vector<host::Item *> items;
     BakeResult result;
-    ExtraBakeFiles extra;
-    BakeInput input;
-    if (!load_bake_input(host, a.input, in, input, error)) return refuse(error);
-    outputs.input_files = input.files;
-    outputs.input_notes = input.notes;
-    outputs.frame_rate_note = input.frame_rate_note;
-    if (!a.settings.preset_file.empty()) outputs.input_files.push_back(a.settings.preset_file);
-    if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
-    // The preset and the preset file through the panel; then each value and each key.
-    BakeSettings presets = a.settings;
-    presets.sets.clear();
-    presets.keys.clear();
-    if (!apply_bake_settings(host, items, presets, error)) return refuse(error);
-    std::vector<std::string> applied;
-    if (!a.settings.preset.empty()) applied.push_back("preset " + a.settings.preset);
-    if (!a.settings.preset_file.empty()) applied.push_back("preset file " + a.settings.preset_file);
-    switch (apply_control_values(host, items, a.settings.sets, a.settings.keys, applied, error)) {
-    case Outcome::done:
-        break;
-    case Outcome::usage:
-        return command_usage_error(name, error);
-    case Outcome::failed:
-        return command_failed(name, error);
-    }
     BakeReport report;
-    if (!a.report.empty()) {
-        report.command = name;
-        report.input = a.input;
-        report.applied = applied;
-        for (host::Item *item : items) {
-            report.items.push_back(item->name);
-            report.settings.push_back(item_settings(host, *item));
+    const int status = run_with_module(name, host, a.module, [&] {
+        std::vector<host::Item *> items;
+        BakeInput input;
+        if (!load_bake_input(host, a.input, in, input, error)) return refuse(error);
+        outputs.input_files = input.files;
+        outputs.input_notes = input.notes;
+        outputs.frame_rate_note = input.frame_rate_note;
+        if (!a.settings.preset_file.empty())
+            outputs.input_files.push_back(a.settings.preset_file);
+        if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
+        // The preset and the preset file through the panel; then each value and each key.
+        BakeSettings presets = a.settings;
+        presets.sets.clear();
+        presets.keys.clear();
+        if (!apply_bake_settings(host, items, presets, error)) return refuse(error);
+        std::vector<std::string> applied;
+        if (!a.settings.preset.empty()) applied.push_back("preset " + a.settings.preset);
+        if (!a.settings.preset_file.empty())
+            applied.push_back("preset file " + a.settings.preset_file);
+        switch (
+            apply_control_values(host, items, a.settings.sets, a.settings.keys, applied, error)) {
+        case Outcome::done:
+            break;
+        case Outcome::usage:
+            return command_usage_error(name, error);
+        case Outcome::failed:
+            return command_failed(name, error);
         }
-    }
-    if ((prepare && !prepare(host, items, outputs, extra, error)) ||
-        !bake_scene(host, items, outputs, result, error, extra))
-        return refuse(error);
-    if (!a.report.empty()) {
-        const LWSceneInfo &scene = host.scene_info();
-        report.first = outputs.frames ? outputs.frames->first : scene.frameStart;
-        report.last = outputs.frames ? outputs.frames->last : scene.frameEnd;
-        report.frames = result.frames;
-        report.frame_rate = host.frame_rate();
-        report.lines = result.lines;
-        report.warnings = warnings;
-        for (const std::string &note : result.notes) report.warnings.push_back(note);
-    }
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all()) {
-        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
-                  << "\n";
+        if (!a.report.empty()) {
+            report.command = name;
+            report.input = a.input;
+            report.applied = applied;
+            for (host::Item *item : items) {
+                report.items.push_back(item->name);
+                report.settings.push_back(item_settings(host, *item));
+            }
+        }
+        BakeOutputList list = format_outputs(outputs.formats, result.notes);
+        for (auto &output : more) list.push_back(std::move(output));
+        if (!bake_scene(host, items, outputs, std::move(list), result, error)) return refuse(error);
+        if (!a.report.empty()) {
+            const LWSceneInfo &scene = host.scene_info();
+            report.first = outputs.frames ? outputs.frames->first : scene.frameStart;
+            report.last = outputs.frames ? outputs.frames->last : scene.frameEnd;
+            report.frames = result.frames;
+            report.frame_rate = host.frame_rate();
+            report.lines = result.lines;
+            report.warnings = warnings;
+            for (const std::string &note : result.notes) report.warnings.push_back(note);
+        }
+        return kExitOk;
+    });
+    if (status != kExitOk) return status;
+    for (const host::Diagnostic &d : host.diagnostics().all())
         report.warnings.push_back("host check " + d.check + ": " + d.text);
-    }
-    for (const std::string &note : result.notes)
-        std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << line << "\n";
+    print_bake_result(name, result);
     if (!a.report.empty()) {
         report.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -250,6 +250,12 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         std::cout << "Wrote " << a.report << ": the report of this " << name << "\n";
     }
     return kExitOk;
+}
+
+void print_bake_result(const char *name, const BakeResult &result) {
+    for (const std::string &note : result.notes)
+        std::cerr << "tavencam " << name << ": " << printable(note) << "\n";
+    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
 }
 
 void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) {

@@ -11,9 +11,10 @@
 /// 3. `apply_bake_settings` puts a built-in preset, a user preset file and single
 ///    control values on them through the module's own settings panel, as a user would.
 /// 4. `bake_scene` evaluates the frames in order, from the chunk's first frame on as a
-///    render-farm node would, and streams each frame into every output as it comes. All
-///    files go through one set of staged files and are moved into place together, so a
-///    failure leaves no partial file and the folder's earlier files as they were.
+///    render-farm node would, and streams each frame into every output as it comes; each
+///    format is one output (cli/bake_output.h). All files go through one set of staged
+///    files and are moved into place together, so a failure leaves no partial file and the
+///    folder's earlier files as they were.
 #ifndef TAVENCAM_CLI_BAKE_H
 #define TAVENCAM_CLI_BAKE_H
 
@@ -21,7 +22,7 @@
 #include "host/host.h"
 #include "files/staged_files.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,16 +127,18 @@ bool choose_bake_items(host::Host &host, const std::string &item, std::vector<ho
 bool apply_bake_settings(host::Host &host, const std::vector<host::Item *> &items,
                          const BakeSettings &settings, std::string &error);
 
-/// Files a caller adds to the same commit (the demo's scene file); called after the last
-/// frame, before the commit. Returns lines for the report through `lines`.
-using ExtraBakeFiles = std::function<bool(files::StagedFiles &files, const std::string &out_dir,
-                                          std::vector<std::string> &lines, std::string &error)>;
+class BakeOutput;
+using BakeOutputList = std::vector<std::unique_ptr<BakeOutput>>;
 
-/// Evaluates the frames and writes the outputs (see the header comment). `items` are the
-/// items of the per-item files (csv, chan, plot). Diagnostics of the host are left in it.
+/// Evaluates the frames and writes the outputs `list` (see the header comment and
+/// cli/bake_output.h); `outputs.formats` is not looked at. `items` are the items of the
+/// per-item files (csv, chan, plot). Diagnostics of the host are left in it.
 bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
-                const BakeOutputs &outputs, BakeResult &result, std::string &error,
-                const ExtraBakeFiles &extra = {});
+                const BakeOutputs &outputs, BakeOutputList list, BakeResult &result,
+                std::string &error);
+/// The same with the outputs of `outputs.formats` (format_outputs in cli/bake_output.h).
+bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
+                const BakeOutputs &outputs, BakeResult &result, std::string &error);
 
 /// The command line of a bake, as `tavencam bake` and `tavencam preview` take it.
 struct BakeCommandLine {
@@ -161,17 +164,15 @@ struct BakeCommandLine {
 /// `with_formats`.
 void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats);
 
-/// Called once the input is loaded and set, before the first frame: may refuse the bake
-/// (false with a message) and may give files to add to the bake's commit.
-using PrepareBake =
-    std::function<bool(host::Host &host, const std::vector<host::Item *> &items,
-                       const BakeOutputs &outputs, ExtraBakeFiles &extra, std::string &error)>;
-
 /// Runs a bake from a parsed command line, reporting as `tavencam NAME`: loads the
-/// module and the input, applies the settings, calls `prepare`, bakes and prints one line
-/// per file written. Returns the exit status.
+/// module and the input, applies the settings, bakes the formats of `--format` and then
+/// `more` (the preview page), and prints one line per file written. Returns the exit
+/// status.
 int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine a,
-                     const PrepareBake &prepare = {});
+                     BakeOutputList more = {});
+
+/// Prints a finished bake's notes on standard error and its lines on standard output.
+void print_bake_result(const char *name, const BakeResult &result);
 
 /// The names of `candidates` nearest to `name` (by edit distance, ignoring case), at most
 /// `count`, for "did you mean" lists.

@@ -26,13 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Controls of the settings panel the bake drives by identifier.
-constexpr const char *kBuiltinPresetPopup = "0x8500";
-constexpr const char *kUserPresetPopup = "0x8501";
-constexpr const char *kLoadPresetButton = "0x8503";
-// The folder the module keeps user presets in, under the host's content directory.
-constexpr const char *kPresetFolder = "TavencamPresets";
-
 std::string lower(const std::string &text) {
     std::string out = text;
     for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -176,7 +169,7 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
     if (!settings.preset.empty()) {
         std::string ignored;
         const host::PanelControl *popup =
-            toolkit.find_control(*panel, kBuiltinPresetPopup, ignored);
+            toolkit.find_control(*panel, control_identifier(kBuiltinPresetPopup), ignored);
         std::vector<std::string> names =
             popup != nullptr ? toolkit.popup_entries(*popup) : std::vector<std::string>{};
         if (std::find(names.begin(), names.end(), settings.preset) == names.end()) {
@@ -185,16 +178,17 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
             return false;
         }
         const host::PanelOutcome done =
-            toolkit.choose(*panel, kBuiltinPresetPopup, settings.preset);
+            toolkit.choose(*panel, control_identifier(kBuiltinPresetPopup), settings.preset);
         if (!done.ok) {
             error = "--preset " + settings.preset + ": " + done.error + where;
             return false;
         }
     }
     if (!user_preset.empty()) {
-        host::PanelOutcome done = toolkit.choose(*panel, kUserPresetPopup, user_preset);
+        host::PanelOutcome done =
+            toolkit.choose(*panel, control_identifier(kUserPresetPopup), user_preset);
         const std::size_t shown_before = host.messages().shown().size();
-        if (done.ok) done = toolkit.press(*panel, kLoadPresetButton);
+        if (done.ok) done = toolkit.press(*panel, control_identifier(kLoadPresetButton));
         // The module says so when a line holds a value its setting cannot take.
         const std::vector<host::MessageRecord> &shown = host.messages().shown();
         for (std::size_t i = shown_before; done.ok && i < shown.size(); ++i) {

@@ -14,6 +14,9 @@
 namespace CLI {
 class App;
 }
+namespace tavencam::host {
+class Host;
+}
 
 namespace tavencam::cli {
 
@@ -45,6 +48,15 @@ void add_module_option(CLI::App &command, std::string &module);
 /// The module file the host loads: `given` when not empty, else $TAVENCAM_MODULE, else
 /// the one beside the command (installed_module_path).
 std::string module_path(const std::string &given);
+
+/// Runs a command's body with the module loaded into `host`: loads the module file
+/// (`module` as --module names it; module_path), runs `body`, unloads the module and
+/// prints every host check the run left on standard error ("tavencam NAME: host check
+/// CHECK: TEXT"). Returns the body's exit status; kExitFailure, with the loader's
+/// message, when the module does not load. The body closes what it opened in the
+/// module's panels before it returns.
+int run_with_module(const char *name, host::Host &host, const std::string &module,
+                    const std::function<int()> &body);
 
 /// The module beside the running command: in an installed prefix's layout
 /// (PREFIX/bin/tavencam, PREFIX/lib/tavencam/tavencam.so; on Windows both in bin), else in

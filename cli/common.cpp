@@ -1,5 +1,6 @@
 // What the subcommands share: their messages and the module they load.
 #include "cli/commands.h"
+#include "host/host.h"
 
 #include <CLI/CLI.hpp>
 
@@ -68,6 +69,18 @@ std::string module_path(const std::string &given) {
     const char *env = std::getenv("TAVENCAM_MODULE");
     if (env != nullptr && *env != '\0') return env;
     return installed_module_path();
+}
+
+int run_with_module(const char *name, host::Host &host, const std::string &module,
+                    const std::function<int()> &body) {
+    std::string error;
+    if (!host.load_module(module_path(module), error)) return command_failed(name, error);
+    const int status = body();
+    host.unload_module();
+    for (const host::Diagnostic &d : host.diagnostics().all())
+        std::cerr << "tavencam " << name << ": host check " << d.check << ": " << printable(d.text)
+                  << "\n";
+    return status;
 }
 
 } // namespace tavencam::cli

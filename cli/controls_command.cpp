@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/controls.h"
 #include "cli/inspect.h"
+#include "cli/module_names.h"
 #include "host/panel_text.h"
 
 #include <CLI/CLI.hpp>
@@ -18,8 +19,8 @@ namespace tavencam::cli {
 namespace {
 
 constexpr const char *kCommand = "controls";
-// The user preset popup lists the preset folder, which listing it would create.
-constexpr unsigned long kUserPresetPopup = 0x8501;
+// The user preset popup (kUserPresetPopup) lists the preset folder, which listing it
+// would create.
 
 struct ControlsArguments {
     std::string input;
@@ -186,34 +187,32 @@ int run_controls(const ControlsArguments &a) {
     std::string error;
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(a.module), error)) return command_failed(kCommand, error);
-    Inspected open;
-    if (!open_inspected(host, toolkit, a.input, a.item, open, error))
-        return command_failed(kCommand, error);
-    const std::vector<Control> all = module_controls(*open.panel);
-    const bool with_values = !a.input.empty();
-    if (a.json) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Control &c : all) list.push_back(control_json(host, open, c, all, with_values));
-        nlohmann::json doc;
-        if (with_values) {
-            doc["input"] = a.input;
-            doc["item"] = open.item->name;
+    return run_with_module(kCommand, host, a.module, [&] {
+        Inspected open;
+        if (!open_inspected(host, toolkit, a.input, a.item, open, error))
+            return command_failed(kCommand, error);
+        const std::vector<Control> all = module_controls(*open.panel);
+        const bool with_values = !a.input.empty();
+        if (a.json) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const Control &c : all)
+                list.push_back(control_json(host, open, c, all, with_values));
+            nlohmann::json doc;
+            if (with_values) {
+                doc["input"] = a.input;
+                doc["item"] = open.item->name;
+            }
+            doc["controls"] = list;
+            std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        } else {
+            if (with_values)
+                std::cout << "Controls of \"" << printable(open.item->name) << "\" in "
+                          << printable(a.input) << "\n";
+            print_text(host, open, all, with_values);
         }
-        doc["controls"] = list;
-        std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    } else {
-        if (with_values)
-            std::cout << "Controls of \"" << printable(open.item->name) << "\" in "
-                      << printable(a.input) << "\n";
-        print_text(host, open, all, with_values);
-    }
-    toolkit.destroy(open.ui.panel);
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam " << kCommand << ": host check " << d.check << ": "
-                  << printable(d.text) << "\n";
-    return kExitOk;
+        toolkit.destroy(open.ui.panel);
+        return kExitOk;
+    });
 }
 
 } // namespace

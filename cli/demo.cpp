@@ -1,11 +1,11 @@
 // `tavencam demo`: the built-in demo scene through the real module, baked into every format
 // by the same code as `tavencam bake`, with the scene file beside it, all or nothing.
 #include "cli/bake.h"
+#include "cli/bake_output.h"
 #include "cli/commands.h"
 #include "cli/module_names.h"
 #include "exchange/demo_scene.h"
 #include "host/host.h"
-#include "exchange/scene_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,36 +25,25 @@ struct DemoOptions {
 };
 
 int run_demo(const DemoOptions &options) {
-    std::string error;
     host::Host host;
-    if (!host.load_module(module_path(options.module), error))
-        return command_failed(kCommand, error);
-    host::Item &camera = exchange::build_demo_scene(host);
-    if (host.attach_motion(camera, error, kMotionServerName) == nullptr)
-        return command_failed(kCommand, "cannot put the motion modifier on the camera: " + error);
-
-    // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
-    auto scene_file = [&host](files::StagedFiles &files, const std::string &out_dir,
-                              std::vector<std::string> &lines, std::string &message) {
-        const std::string path = (std::filesystem::path(out_dir) / "scene.json").string();
-        std::FILE *out = files.open(path, message);
-        if (out == nullptr) return false;
-        const std::string text = exchange::scene_text(exchange::capture_scene(host));
-        std::fwrite(text.data(), 1, text.size(), out);
-        lines.push_back("Wrote " + path + ": the demo scene, to bake again or edit");
-        return true;
-    };
-    BakeOutputs outputs;
-    outputs.out_dir = options.out_dir;
     BakeResult result;
-    if (!bake_scene(host, {&camera}, outputs, result, error, scene_file))
-        return command_failed(kCommand, error);
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << "tavencam demo: host check " << d.check << ": " << printable(d.text) << "\n";
-    for (const std::string &note : result.notes)
-        std::cerr << "tavencam demo: " << printable(note) << "\n";
-    for (const std::string &line : result.lines) std::cout << printable(line) << "\n";
+    const int status = run_with_module(kCommand, host, options.module, [&] {
+        std::string error;
+        host::Item &camera = exchange::build_demo_scene(host);
+        if (host.attach_motion(camera, error, kMotionServerName) == nullptr)
+            return command_failed(kCommand,
+                                  "cannot put the motion modifier on the camera: " + error);
+        BakeOutputs outputs;
+        outputs.out_dir = options.out_dir;
+        BakeOutputList list = format_outputs(outputs.formats, result.notes);
+        // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
+        list.push_back(scene_file_output("the demo scene, to bake again or edit"));
+        if (!bake_scene(host, {&camera}, outputs, std::move(list), result, error))
+            return command_failed(kCommand, error);
+        return kExitOk;
+    });
+    if (status != kExitOk) return status;
+    print_bake_result(kCommand, result);
     return kExitOk;
 }
 

@@ -53,65 +53,67 @@ int run_info(const CLI::App &command, const InfoArguments &a) {
     }
     std::string error;
     host::Host host;
-    if (!host.load_module(module_path(a.module), error)) return command_failed(kCommand, error);
-    if (!load_bake_input(host, a.input, fps, a.item, error)) return command_failed(kCommand, error);
-    const LWSceneInfo &scene = host.scene_info();
-    const long long frames = static_cast<long long>(scene.frameEnd) - scene.frameStart + 1;
-    const auto &items = host.scene().items();
-    auto index_of = [&](const host::Item *item) -> long {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].get() == item) return static_cast<long>(i);
-        return -1;
-    };
+    return run_with_module(kCommand, host, a.module, [&] {
+        if (!load_bake_input(host, a.input, fps, a.item, error))
+            return command_failed(kCommand, error);
+        const LWSceneInfo &scene = host.scene_info();
+        const long long frames = static_cast<long long>(scene.frameEnd) - scene.frameStart + 1;
+        const auto &items = host.scene().items();
+        auto index_of = [&](const host::Item *item) -> long {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].get() == item) return static_cast<long>(i);
+            return -1;
+        };
 
-    if (a.json) {
-        nlohmann::json doc;
-        doc["input"] = a.input;
-        doc["frame_range"] = {scene.frameStart, scene.frameEnd};
-        doc["frames"] = frames;
-        doc["frame_rate"] = host.frame_rate();
-        doc["seconds"] = static_cast<double>(frames) / host.frame_rate();
-        nlohmann::json list = nlohmann::json::array(), cameras = nlohmann::json::array();
-        for (const auto &item : items) {
-            nlohmann::json j;
-            j["name"] = item->name;
-            j["type"] = type_text(item->type);
-            j["parent"] =
-                item->parent != nullptr ? nlohmann::json(item->parent->name) : nlohmann::json();
-            j["keys"] = key_count(*item);
-            nlohmann::json mods = nlohmann::json::array();
-            for (const host::MotionModifier *m : item->modifiers) mods.push_back(m->server);
-            j["modifiers"] = mods;
-            list.push_back(j);
-            if (item->type == LWI_CAMERA) cameras.push_back(item->name);
+        if (a.json) {
+            nlohmann::json doc;
+            doc["input"] = a.input;
+            doc["frame_range"] = {scene.frameStart, scene.frameEnd};
+            doc["frames"] = frames;
+            doc["frame_rate"] = host.frame_rate();
+            doc["seconds"] = static_cast<double>(frames) / host.frame_rate();
+            nlohmann::json list = nlohmann::json::array(), cameras = nlohmann::json::array();
+            for (const auto &item : items) {
+                nlohmann::json j;
+                j["name"] = item->name;
+                j["type"] = type_text(item->type);
+                j["parent"] =
+                    item->parent != nullptr ? nlohmann::json(item->parent->name) : nlohmann::json();
+                j["keys"] = key_count(*item);
+                nlohmann::json mods = nlohmann::json::array();
+                for (const host::MotionModifier *m : item->modifiers) mods.push_back(m->server);
+                j["modifiers"] = mods;
+                list.push_back(j);
+                if (item->type == LWI_CAMERA) cameras.push_back(item->name);
+            }
+            doc["items"] = list;
+            doc["cameras"] = cameras;
+            std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        } else {
+            std::cout << printable(a.input) << "\n";
+            std::cout << "frames " << scene.frameStart << " to " << scene.frameEnd << " (" << frames
+                      << " frames at " << host.frame_rate() << " fps, "
+                      << static_cast<double>(frames) / host.frame_rate() << " s)\n";
+            std::cout << "items " << items.size() << "\n";
+            for (const auto &item : items) {
+                std::cout << "  " << type_text(item->type) << " \"" << printable(item->name)
+                          << "\"";
+                if (item->parent != nullptr)
+                    std::cout << " under \"" << printable(item->parent->name) << "\" (item "
+                              << index_of(item->parent) << ")";
+                std::cout << ", " << key_count(*item) << " keys";
+                for (const host::MotionModifier *m : item->modifiers)
+                    std::cout << ", modifier " << printable(m->server);
+                std::cout << "\n";
+            }
+            std::string cameras;
+            for (const auto &item : items)
+                if (item->type == LWI_CAMERA)
+                    cameras += (cameras.empty() ? "\"" : ", \"") + printable(item->name) + "\"";
+            std::cout << "cameras " << (cameras.empty() ? "none" : cameras) << "\n";
         }
-        doc["items"] = list;
-        doc["cameras"] = cameras;
-        std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    } else {
-        std::cout << printable(a.input) << "\n";
-        std::cout << "frames " << scene.frameStart << " to " << scene.frameEnd << " (" << frames
-                  << " frames at " << host.frame_rate() << " fps, "
-                  << static_cast<double>(frames) / host.frame_rate() << " s)\n";
-        std::cout << "items " << items.size() << "\n";
-        for (const auto &item : items) {
-            std::cout << "  " << type_text(item->type) << " \"" << printable(item->name) << "\"";
-            if (item->parent != nullptr)
-                std::cout << " under \"" << printable(item->parent->name) << "\" (item "
-                          << index_of(item->parent) << ")";
-            std::cout << ", " << key_count(*item) << " keys";
-            for (const host::MotionModifier *m : item->modifiers)
-                std::cout << ", modifier " << printable(m->server);
-            std::cout << "\n";
-        }
-        std::string cameras;
-        for (const auto &item : items)
-            if (item->type == LWI_CAMERA)
-                cameras += (cameras.empty() ? "\"" : ", \"") + printable(item->name) + "\"";
-        std::cout << "cameras " << (cameras.empty() ? "none" : cameras) << "\n";
-    }
-    host.unload_module();
-    return kExitOk;
+        return kExitOk;
+    });
 }
 
 } // namespace

@@ -190,61 +190,59 @@ int run_panel(const PanelOptions &options) {
     std::string error;
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(options.module), error))
-        return command_failed(kCommand, error);
-    std::error_code ec;
-    const std::string content = options.content_dir.empty()
-                                    ? std::filesystem::current_path(ec).string()
-                                    : options.content_dir;
-    host.set_content_directory(content);
-    Inspected open;
-    if (!open_inspected(host, toolkit, options.input, options.item, open, error))
-        return command_failed(kCommand, error);
-    host::XPanel *panel = open.panel;
-    LWInterface &ui = open.ui;
-    const std::vector<Control> controls = module_controls(*panel);
-    const host::UnitOf unit_of = [](const host::PanelControl &c) { return shown_unit(c); };
+    return run_with_module(kCommand, host, options.module, [&] {
+        std::error_code ec;
+        const std::string content = options.content_dir.empty()
+                                        ? std::filesystem::current_path(ec).string()
+                                        : options.content_dir;
+        host.set_content_directory(content);
+        Inspected open;
+        if (!open_inspected(host, toolkit, options.input, options.item, open, error))
+            return command_failed(kCommand, error);
+        host::XPanel *panel = open.panel;
+        LWInterface &ui = open.ui;
+        const std::vector<Control> controls = module_controls(*panel);
+        const host::UnitOf unit_of = [](const host::PanelControl &c) { return shown_unit(c); };
 
-    int status = kExitOk;
-    queue_answers(host.messages(), options.steps);
-    for (const Step &step : options.steps) {
-        if (!run_step(host, toolkit, *panel, *open.modifier, controls, step, error, status)) {
-            if (status == kExitOk) status = kExitFailure;
-            std::cerr << kName << ": " << printable(error) << "\n";
-            break;
-        }
-    }
-    if (status == kExitOk && host.messages().scripted_left() != 0)
-        std::cerr << kName << ": " << host.messages().scripted_left()
-                  << " answer(s) given were not asked for\n";
-
-    if (status == kExitOk && (options.text || options.png_dir.empty()))
-        std::cout << host::panel_text(toolkit, *panel, unit_of);
-    if (status == kExitOk && !options.png_dir.empty()) {
-        std::filesystem::create_directories(options.png_dir, ec);
-        if (ec) {
-            std::cerr << kName << ": " << printable(options.png_dir)
-                      << ": cannot create the directory (" << ec.message() << ")\n";
-            status = kExitFailure;
-        }
-        for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size(); ++tab) {
-            const std::string path = (std::filesystem::path(options.png_dir) /
-                                      pictures::tab_picture_name(*panel, tab, "panel"))
-                                         .string();
-            if (!pictures::write_panel_png(toolkit, *panel, tab, path, error)) {
+        int status = kExitOk;
+        queue_answers(host.messages(), options.steps);
+        for (const Step &step : options.steps) {
+            if (!run_step(host, toolkit, *panel, *open.modifier, controls, step, error, status)) {
+                if (status == kExitOk) status = kExitFailure;
                 std::cerr << kName << ": " << printable(error) << "\n";
-                status = kExitFailure;
-            } else {
-                std::cout << "Wrote " << path << "\n";
+                break;
             }
         }
-    }
+        if (status == kExitOk && host.messages().scripted_left() != 0)
+            std::cerr << kName << ": " << host.messages().scripted_left()
+                      << " answer(s) given were not asked for\n";
 
-    toolkit.destroy(ui.panel);
-    host.unload_module();
-    for (const host::Diagnostic &d : host.diagnostics().all())
-        std::cerr << kName << ": host check " << d.check << ": " << printable(d.text) << "\n";
-    return status;
+        if (status == kExitOk && (options.text || options.png_dir.empty()))
+            std::cout << host::panel_text(toolkit, *panel, unit_of);
+        if (status == kExitOk && !options.png_dir.empty()) {
+            std::filesystem::create_directories(options.png_dir, ec);
+            if (ec) {
+                std::cerr << kName << ": " << printable(options.png_dir)
+                          << ": cannot create the directory (" << ec.message() << ")\n";
+                status = kExitFailure;
+            }
+            for (std::size_t tab = 0; status == kExitOk && tab < panel->model().tabs.size();
+                 ++tab) {
+                const std::string path = (std::filesystem::path(options.png_dir) /
+                                          pictures::tab_picture_name(*panel, tab, "panel"))
+                                             .string();
+                if (!pictures::write_panel_png(toolkit, *panel, tab, path, error)) {
+                    std::cerr << kName << ": " << printable(error) << "\n";
+                    status = kExitFailure;
+                } else {
+                    std::cout << "Wrote " << path << "\n";
+                }
+            }
+        }
+
+        toolkit.destroy(ui.panel);
+        return status;
+    });
 }
 
 } // namespace

@@ -34,42 +34,43 @@ int run_trail(const TrailOptions &options) {
 
     host::Host host;
     host::PanelToolkit toolkit(host);
-    if (!host.load_module(module_path(options.module), error))
-        return command_failed(kCommand, error);
-    Inspected open;
-    if (!open_inspected(host, toolkit, options.input, options.item, open, error))
-        return command_failed(kCommand, error);
-    host::XPanel *panel = open.panel;
-    host::Item &camera = *open.item;
-    host::MotionModifier *modifier = open.modifier;
-    const host::PanelOutcome on = toolkit.set_value(*panel, "Motion Trail", "on");
-    if (!on.ok) return command_failed(kCommand, "cannot switch the motion trail on: " + on.error);
+    return run_with_module(kCommand, host, options.module, [&] {
+        Inspected open;
+        if (!open_inspected(host, toolkit, options.input, options.item, open, error))
+            return command_failed(kCommand, error);
+        host::XPanel *panel = open.panel;
+        host::Item &camera = *open.item;
+        host::MotionModifier *modifier = open.modifier;
+        const host::PanelOutcome on = toolkit.set_value(*panel, "Motion Trail", "on");
+        if (!on.ok)
+            return command_failed(kCommand, "cannot switch the motion trail on: " + on.error);
 
-    const int first = host.scene_info().frameStart, last = host.scene_info().frameEnd;
-    for (int frame = first; frame <= last; ++frame) host.evaluate_frame(frame);
-    auto trail = host::CustomObject::place(host, "TC_MotionTrail", &camera, error);
-    if (trail == nullptr)
-        return command_failed(kCommand, "cannot place the trail object: " + error);
-    host::CustomObjViewport view;
-    trail->draw(view);
-    trail.reset();
-    const std::size_t segments = view.calls_of(host::CustomObjCall::Kind::Line).size();
+        const int first = host.scene_info().frameStart, last = host.scene_info().frameEnd;
+        for (int frame = first; frame <= last; ++frame) host.evaluate_frame(frame);
+        auto trail = host::CustomObject::place(host, "TC_MotionTrail", &camera, error);
+        if (trail == nullptr)
+            return command_failed(kCommand, "cannot place the trail object: " + error);
+        host::CustomObjViewport view;
+        trail->draw(view);
+        trail.reset();
+        const std::size_t segments = view.calls_of(host::CustomObjCall::Kind::Line).size();
 
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    if (ec)
-        return command_failed(kCommand,
-                              out_dir + ": cannot create the directory (" + ec.message() + ")");
-    const std::string path = (std::filesystem::path(out_dir) / "trail.png").string();
-    if (!pictures::write_viewport_png(host.scene(), view, path, error))
-        return command_failed(kCommand, error);
-    host.destroy(*modifier);
-    host.unload_module();
-    std::cout << "Drew "
-              << (options.input.empty() ? "the demo camera" : "\"" + printable(camera.name) + "\"")
-              << "'s motion trail (" << segments << " segments, the last " << segments + 1 << " of "
-              << last - first + 1 << " frames) to " << path << "\n";
-    return kExitOk;
+        std::error_code ec;
+        std::filesystem::create_directories(out_dir, ec);
+        if (ec)
+            return command_failed(kCommand,
+                                  out_dir + ": cannot create the directory (" + ec.message() + ")");
+        const std::string path = (std::filesystem::path(out_dir) / "trail.png").string();
+        if (!pictures::write_viewport_png(host.scene(), view, path, error))
+            return command_failed(kCommand, error);
+        host.destroy(*modifier);
+        std::cout << "Drew "
+                  << (options.input.empty() ? "the demo camera"
+                                            : "\"" + printable(camera.name) + "\"")
+                  << "'s motion trail (" << segments << " segments, the last " << segments + 1
+                  << " of " << last - first + 1 << " frames) to " << path << "\n";
+        return kExitOk;
+    });
 }
 
 } // namespace

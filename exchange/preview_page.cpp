@@ -98,6 +98,14 @@ bool make_meta(const PreviewShot &shot, json &meta, std::string &error) {
     meta["last_frame"] = shot.last_frame;
     meta["items"] = shot.items;
     if (!shot.camera.empty()) meta["camera"] = shot.camera;
+    if (!shot.input.empty()) meta["input"] = shot.input;
+    if (!shot.settings_block.empty()) {
+        meta["engine"] = json::parse(shot.settings_block, nullptr, false);
+        if (meta["engine"].is_discarded() || !meta["engine"].is_object()) {
+            error = "the settings block is not a JSON object";
+            return false;
+        }
+    }
     if (shot.plot) {
         const PreviewPlot &p = *shot.plot;
         if (p.png.empty() || p.width <= 0 || p.height <= 0 || !std::isfinite(p.first_x) ||

@@ -5,10 +5,11 @@
 /// `<script type="application/json">` element: @@TAVENCAM_SHOT@@ for the shot (the bake's
 /// shot.gltf with each of its buffers turned into a base64 data URI, so the page needs no
 /// other file) and @@TAVENCAM_META@@ for the metadata the page cannot read from the glTF
-/// (frame rate, frame range, item names, the camera to look through and the offset plot
-/// with the pixel columns of its first and last frame). `tavencam preview` bakes, reads
-/// the shot back with read_preview_shot() and writes fill_preview_page()'s result. No
-/// script is generated here: the page reads both blocks as JSON.
+/// (frame rate, frame range, item names, the camera to look through, the offset plot
+/// with the pixel columns of its first and last frame, the baked input's name and the
+/// settings block the page's engine tunes, which cli/preview_settings.h describes). `tavencam
+/// preview` bakes, reads the shot back with read_preview_shot() and writes fill_preview_page()'s
+/// result. No script is generated here: the page reads both blocks as JSON.
 #ifndef TAVENCAM_EXCHANGE_PREVIEW_PAGE_H
 #define TAVENCAM_EXCHANGE_PREVIEW_PAGE_H
 
@@ -38,6 +39,8 @@ struct PreviewShot {
     std::vector<std::string> items;             ///< names of the modified items
     std::string camera;                         ///< node name of the camera to look through
     std::optional<PreviewPlot> plot;            ///< the offset plot; empty when not drawn
+    std::string input; ///< the baked input, named from the page's folder, for its command line
+    std::string settings_block; ///< JSON text of the settings block the page tunes; empty for none
 };
 
 /// Reads a shot.gltf and the buffer files it names (relative to its folder) into `shot`

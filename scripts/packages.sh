@@ -2,7 +2,9 @@
 # Building the module, the host and the command line (the win32 layer draws with FreeType
 # and libpng, the host's pictures and the offset plot with cairo; glTF files through
 # tinygltf; the command line through CLI11):
-BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core"
+# The preview page's engine is engine/ compiled to WebAssembly by clang against Debian's
+# wasm32 C and C++ libraries, linked by lld's wasm-ld:
+BUILD_PACKAGES="cmake make g++ nlohmann-json3-dev libtinygltf-dev libcli11-dev libpng-dev libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core clang lld wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32"
 # Running the test suite on top of that (tests, benchmarks, fuzzers, sanitizer runtimes,
 # the format check, the browser that opens the preview page, the validator that checks
 # scene files against their JSON Schema):

@@ -57,7 +57,11 @@ export function readMeta(text) {
                           '"first_frame_x" and "last_frame_x").');
     }
   }
-  return { ...meta, plot, items: Array.isArray(meta.items) ? meta.items : [] };
+  const engine = meta.engine ?? null;
+  if (engine !== null && (typeof engine !== 'object' || Array.isArray(engine))) {
+    throw new ShotError('The embedded settings block is not a JSON object.');
+  }
+  return { ...meta, plot, engine, items: Array.isArray(meta.items) ? meta.items : [] };
 }
 
 // Checks that the shot text is a glTF 2.0 document before the loader sees it, so that a

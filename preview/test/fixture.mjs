@@ -1,5 +1,6 @@
 // A small hand-made shot for the browser test: a camera on a turned and shifted parent
-// ("Dolly"), a crate that moves on two sparse keys, a signpost that stands still. The
+// ("Dolly"), a crate that moves on two sparse keys, a signpost that stands still, and a
+// second camera ("Overview") that stands still with a lens of its own. The
 // camera's "Hand-held" keys wobble from frame to frame, so a page that showed a blend of
 // two frames, or the neighbouring frame, would report another pose than the one keyed.
 // Stored values are 32-bit floats, as in any glTF; the expected poses are worked out
@@ -59,6 +60,17 @@ function worldPose(local) {
   return { position, forward };
 }
 
+const OVERVIEW_T = [0, 6, 10];
+const OVERVIEW_Q = axisAngle([1, 0, 0], (-20 * Math.PI) / 180);
+const OVERVIEW_YFOV = 0.5;
+// The standing camera: its world position and forward vector, and its lens.
+export const OVERVIEW = {
+  position: OVERVIEW_T,
+  forward: rotate(OVERVIEW_Q, [0, 0, -1]),
+  aspect: 2,
+  fovDegrees: (OVERVIEW_YFOV * 180) / Math.PI,
+};
+
 // The camera's world position and forward vector in each view at a frame.
 export function expectedPoses(frame) {
   return { handheld: worldPose(handheldCamera(frame)), keyed: worldPose(keyedCamera(frame)) };
@@ -100,14 +112,18 @@ export function writeFixture(dir) {
   const gltf = {
     asset: { version: '2.0', generator: 'tavencam browser test fixture' },
     scene: 0,
-    scenes: [{ nodes: [0, 2, 3] }],
+    scenes: [{ nodes: [0, 2, 3, 4] }],
     nodes: [
       { name: 'Dolly', translation: DOLLY_T, rotation: DOLLY_Q, children: [1] },
       { name: 'Camera', camera: 0 },
       { name: 'Crate', translation: [1, 0.25, -6] },
       { name: 'Signpost', translation: [-2, 0, -8] },
+      { name: 'Overview', camera: 1, translation: OVERVIEW_T, rotation: OVERVIEW_Q },
     ],
-    cameras: [{ type: 'perspective', perspective: { yfov: 0.8, znear: 0.05, zfar: 500 } }],
+    cameras: [
+      { type: 'perspective', perspective: { yfov: 0.8, znear: 0.05, zfar: 500 } },
+      { type: 'perspective', perspective: { yfov: OVERVIEW_YFOV, aspectRatio: 2, znear: 0.1, zfar: 300 } },
+    ],
     animations: [
       {
         name: 'Hand-held',

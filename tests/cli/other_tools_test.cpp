@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"euler_zxy.chan", "euler_truth.txt", 24, "ZXY", {}},
                       Fixture{"quat_xyz.chan", "quat_truth.txt", 24, "XYZ", {}},
                       Fixture{"quat_zxy.chan", "quat_truth.txt", 24, "ZXY", {}}),
-    [](const ::testing::TestParamInfo<Fixture> &info) {
-        std::string name = info.param.file;
+    [](const ::testing::TestParamInfo<Fixture> &param) {
+        std::string name = param.param.file;
         for (char &c : name)
             if (c == '.') c = '_';
         return name;

@@ -35,15 +35,21 @@ run() {
 }
 
 out="$scratch/out"
+# The inputs from the fixtures are copied beside the outputs: the preview page names its
+# input from its own folder, so that its command line runs there.
+in="$scratch/in"
+mkdir -p "$in"
+cp "$fixtures/exchange/camera_rig.gltf" "$fixtures/exchange/camera_rig.bin" \
+    "$fixtures/exchange/camera_rig.glb" "$fixtures/exchange/camera.chan" "$in/"
 run demo "$tavencam" demo --out "$out/demo"
 run scene "$tavencam" preview "$out/demo/scene.json" --template "$page_template" --out "$out/scene"
 run chunk "$tavencam" preview "$out/demo/scene.json" --frames 100-199 --preset Walk \
     --template "$page_template" --out "$out/chunk"
-run gltf "$tavencam" preview "$fixtures/exchange/camera_rig.gltf" --template "$page_template" \
+run gltf "$tavencam" preview "$in/camera_rig.gltf" --template "$page_template" \
     --out "$out/gltf"
-run glb "$tavencam" preview "$fixtures/exchange/camera_rig.glb" --item "Shot camera" \
+run glb "$tavencam" preview "$in/camera_rig.glb" --item "Shot camera" \
     --template "$page_template" --out "$out/glb"
-run chan "$tavencam" preview "$fixtures/exchange/camera.chan" --fps 24 \
+run chan "$tavencam" preview "$in/camera.chan" --fps 24 \
     --template "$page_template" --out "$out/chan"
 run trail "$tavencam" trail --out "$out/trail"
 run panel "$tavencam" panel --set "Shake Amount=2" --text --png "$out/panel" --content "$scratch"

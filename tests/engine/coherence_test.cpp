@@ -321,6 +321,20 @@ TEST_F(EngineCoherence, ASceneStartingBeforeZeroIsCoherentFromItsFirstFrame) {
     EXPECT_NE(from_zero.rot[0], at(100).rot[0]);
 }
 
+// A scene numbered from late in a day of timecode (23:00:00 at 30 fps) starts its runs at
+// its own first frame rather than 0, so a chunk replays its range only, and agrees with
+// playback from there.
+TEST_F(EngineCoherence, ASceneNumberedFarAfterZeroStartsAtItsFirstFrame) {
+    constexpr int kFirst = 2484000, kLast = kFirst + 120;
+    const std::vector<FinalMotion> ref = played(kFirst, kLast, kFirst);
+    MotionState s = fresh_state();
+    for (int n = kFirst + 60; n <= kLast; ++n)
+        expect_same(eval(s, frame(n), kFirst), ref[static_cast<std::size_t>(n - kFirst)], "chunk",
+                    n);
+    EXPECT_EQ(s.start_time, frame(kFirst));
+    EXPECT_EQ(s.step_count, kLast - kFirst + 1);
+}
+
 // A keyed motion that is not a number from the origin to frame 5 starts the run at frame
 // 6, in playback and in a chunk alike.
 TEST_F(EngineCoherence, ARunStartsAtTheFirstFrameWithAFiniteKeyedMotion) {

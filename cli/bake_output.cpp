@@ -1,0 +1,80 @@
+// What a bake's outputs share: the context's paths, file names made of item names, the
+// items' poses, and the list of outputs a set of formats asks for.
+#include "cli/bake_output.h"
+
+#include "pictures/offset_plot.h"
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+namespace tavencam::cli {
+
+std::string BakeContext::path_of(const std::string &file) const {
+    return (std::filesystem::path(out_dir) / file).string();
+}
+
+std::string BakeContext::frames_text() const {
+    std::ostringstream s;
+    s << frame_count << " frame" << (frame_count == 1 ? "" : "s") << " at " << fps << " fps";
+    return s.str();
+}
+
+std::string safe_name(const std::string &name) {
+    std::string safe;
+    for (char ch : name) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        safe += std::isalnum(u) != 0 || ch == '-' || ch == '_' || ch == '.' ? ch : '_';
+    }
+    if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = "item" + safe;
+    return safe;
+}
+
+std::string unique_file(std::set<std::string> &taken, const std::string &stem,
+                        const std::string &ext) {
+    std::string file = stem + ext;
+    for (int n = 2; taken.count(file) != 0; ++n) file = stem + "_" + std::to_string(n) + ext;
+    taken.insert(file);
+    return file;
+}
+
+namespace {
+
+exchange::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {
+    return exchange::Pose{{p.x, p.y, p.z}, {hpb.x, hpb.y, hpb.z}};
+}
+
+} // namespace
+
+exchange::Pose local_motion(const host::Item &item, double time) {
+    if (!item.modifiers.empty() && item.final_motion.evaluated)
+        return pose_of(item.final_motion.position, item.final_motion.rotation);
+    return keyed_motion(item, time);
+}
+
+exchange::Pose keyed_motion(const host::Item &item, double time) {
+    return pose_of(item.keyed_position(time), item.keyed_rotation(time));
+}
+
+exchange::Pose world_motion(const host::Item &item, double time) {
+    const exchange::Pose local = local_motion(item, time);
+    if (item.parent == nullptr) return local;
+    return exchange::compose(world_motion(*item.parent, time), local);
+}
+
+BakeOutputList format_outputs(unsigned formats, std::vector<std::string> &notes) {
+    BakeOutputList list;
+    if (formats & kFormatCsv) list.push_back(csv_output());
+    if (formats & kFormatChan) list.push_back(chan_output());
+    if (formats & kFormatGltf) list.push_back(gltf_output());
+    if (formats & kFormatPlot) {
+        if (pictures::offset_plot_available())
+            list.push_back(plot_output());
+        else
+            notes.push_back("left out plot.png and plot.svg: this build has no cairo to draw them");
+    }
+    if (formats & kFormatScene) list.push_back(baked_scene_output());
+    return list;
+}
+
+} // namespace tavencam::cli

@@ -1,0 +1,47 @@
+// The plot output: plot.png + plot.svg, the offsets of the items over the frames
+// (pictures/offset_plot.h), both drawn at the end, each on a thread of its own.
+#include "cli/bake_output.h"
+#include "pictures/offset_plot.h"
+
+namespace tavencam::cli {
+
+namespace {
+
+class PlotOutput final : public BakeOutput {
+public:
+    bool open(BakeContext &c, std::string &) override {
+        std::vector<std::string> names;
+        for (host::Item *item : c.items) names.push_back(item->name);
+        plot_ = std::make_unique<pictures::OffsetPlot>(names, c.range.first, c.range.last, c.fps);
+        return true;
+    }
+    void frame(const BakeContext &c, const BakeFrame &f) override {
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            pictures::add_item_offsets(*plot_, static_cast<int>(i), c.host.scene(), *c.items[i],
+                                       f.frame);
+    }
+    bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
+        std::FILE *png = c.files.open(c.path_of("plot.png"), error);
+        if (png == nullptr) return false;
+        std::FILE *svg = c.files.open(c.path_of("plot.svg"), error);
+        if (svg == nullptr) return false;
+        jobs.push_back([this, png](std::string &e) { return plot_->write_png(png, e); });
+        jobs.push_back([this, svg](std::string &e) { return plot_->write_svg(svg, e); });
+        return true;
+    }
+    void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
+        lines.push_back({-1, "Wrote " + c.path_of("plot.png") + ": the offsets over time"});
+        lines.push_back({-1, "Wrote " + c.path_of("plot.svg") + ": the same plot as a drawing"});
+    }
+
+private:
+    std::unique_ptr<pictures::OffsetPlot> plot_;
+};
+
+} // namespace
+
+std::unique_ptr<BakeOutput> plot_output() {
+    return std::make_unique<PlotOutput>();
+}
+
+} // namespace tavencam::cli
