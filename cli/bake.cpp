@@ -194,8 +194,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         outputs.input_files = input.files;
         outputs.input_notes = input.notes;
         outputs.frame_rate_note = input.frame_rate_note;
-        if (!a.settings.preset_file.empty())
-            outputs.input_files.push_back(a.settings.preset_file);
+        if (!a.settings.preset_file.empty()) outputs.input_files.push_back(a.settings.preset_file);
         if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
         // The preset and the preset file through the panel; then each value and each key.
         BakeSettings presets = a.settings;

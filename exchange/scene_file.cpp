@@ -405,7 +405,6 @@ public:
             }
         }
         if (j.contains("lens")) {
-            if (out.type != LWI_CAMERA) return fail(at + "/lens", "only a camera has a lens");
             if (!lens(j["lens"], at + "/lens", out.lens)) return false;
         }
         if (j.contains("modifiers")) {

@@ -67,8 +67,8 @@ Matrix axis(int which, double deg) {
 }
 
 Matrix of_quaternion(const double q_in[4]) {
-    const double n = std::sqrt(q_in[0] * q_in[0] + q_in[1] * q_in[1] + q_in[2] * q_in[2] +
-                               q_in[3] * q_in[3]);
+    const double n =
+        std::sqrt(q_in[0] * q_in[0] + q_in[1] * q_in[1] + q_in[2] * q_in[2] + q_in[3] * q_in[3]);
     const double x = q_in[0] / n, y = q_in[1] / n, z = q_in[2] / n, w = q_in[3] / n;
     return {{{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
              {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
@@ -94,7 +94,7 @@ Matrix of_chan_zxy(const double deg[3]) {
 struct Fixture {
     const char *file;
     const char *truth;
-    double fps;      ///< --fps, 0 for none
+    double fps;        ///< --fps, 0 for none
     const char *order; ///< --chan-order
     /// The frames where the file holds Blender's rotation exactly; empty: every frame.
     std::vector<int> exact_frames;
@@ -150,13 +150,14 @@ TEST_P(OtherTools, BakeGivesBlendersCameraBack) {
         const int frame = static_cast<int>(v[0]);
         ASSERT_EQ(truth.count(frame), 1u) << frame;
         const Truth &t = truth.at(frame);
-        const bool exact = f.exact_frames.empty() ||
-                           std::find(f.exact_frames.begin(), f.exact_frames.end(), frame) !=
-                               f.exact_frames.end();
+        const bool exact =
+            f.exact_frames.empty() ||
+            std::find(f.exact_frames.begin(), f.exact_frames.end(), frame) != f.exact_frames.end();
         if (!exact) continue;
         for (int i = 0; i < 3; ++i)
             worst_position = std::max(worst_position, std::abs(v[1 + i] - t.position[i]));
-        worst_angle = std::max(worst_angle, angle_between(of_chan_zxy(v + 4), of_quaternion(t.quat)));
+        worst_angle =
+            std::max(worst_angle, angle_between(of_chan_zxy(v + 4), of_quaternion(t.quat)));
         worst_fov = std::max(worst_fov, std::abs(v[7] - t.vfov_deg));
     }
     EXPECT_EQ(baked.front().frame, 1);
@@ -173,7 +174,8 @@ TEST_P(OtherTools, BakeGivesBlendersCameraBack) {
     const Truth &first = truth.at(1);
     const auto number_after = [&doc](const std::string &key) {
         const std::size_t at = doc.find("\"" + key + "\"");
-        return at == std::string::npos ? std::nan("") : std::strtod(doc.c_str() + doc.find(':', at) + 1, nullptr);
+        return at == std::string::npos ? std::nan("")
+                                       : std::strtod(doc.c_str() + doc.find(':', at) + 1, nullptr);
     };
     EXPECT_NEAR(number_after("yfov") * 180 / kPi, first.vfov_deg, 1e-6);
     if (std::string(f.file).find(".chan") == std::string::npos) {

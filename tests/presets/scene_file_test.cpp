@@ -239,7 +239,7 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[0, 360]", "[0, 1000000]"), "at /frame_range: the range [0, 1000000] holds "
                                            "1000001 frames; a scene holds at most 1000000"},
         {edit("[0, 360]", "[-2147483648, 2147483647]"), "holds 4294967296 frames"},
-        // A lens entry that is not finite and positive, and a lens on what is no camera.
+        // A lens entry that is not finite and positive, or unknown.
         {edit("[[0.0, 35.5], [5.0, 52.25]]", "-5"),
          "/lens/vertical_fov: a lens entry must be a finite positive number below 180 "
          "(degrees), not -5"},
@@ -250,8 +250,6 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("\"far\": 640.0", "\"far\": \"inf\""), "/lens/far: a lens entry"},
         {edit("\"aspect_ratio\": 2.35", "\"aspect_ratio\": -2.35"), "/lens/aspect_ratio"},
         {edit("\"near\": 0.125", "\"near\": 0.125, \"zoom\": 2"), "unknown entry \"zoom\""},
-        {edit("\"type\": \"light\"", "\"type\": \"light\", \"lens\": {}"),
-         "at /items/3/lens: only a camera has a lens"},
     };
     for (const Case &c : cases) {
         const fs::path p = dir / "bad.json";
