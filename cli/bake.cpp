@@ -6,6 +6,7 @@
 #include "cli/preset_check.h"
 #include "cli/progress.h"
 #include "files/files.h"
+#include "files/staged_cleanup.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
@@ -125,6 +126,16 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         if (!parse_frame_range(a.frames, range, error)) return command_usage_error(name, error);
         outputs.frames = range;
     }
+    if (command.count("--subframes") > 0) {
+        constexpr int kMostSubframes = 1000;
+        int n = 0;
+        if (!parse_int(a.subframes, n) || n < 0 || n > kMostSubframes)
+            return command_usage_error(name, "--subframes takes a whole number of evaluations "
+                                             "between frames, from 0 to " +
+                                                 std::to_string(kMostSubframes) + ", not \"" +
+                                                 host::cut_for_message(a.subframes, 40) + "\"");
+        outputs.subframes = n;
+    }
     std::optional<double> fps;
     if (a.fps_given) {
         errno = 0;
@@ -157,10 +168,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
 
     // A message that starts with an option is about the value given for it: the command
     // line was wrong (2). Anything else is the input or the output failing (1).
-    auto refuse = [name](const std::string &message) {
-        return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
-                                           : command_failed(name, message);
-    };
+    auto refuse = [name](const std::string &message) { return command_refused(name, message); };
 
     // A user preset file is read by the module as it stands: the lines it would not read
     // as written are reported before anything else happens, and refuse the bake with
@@ -183,6 +191,16 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
                                             " line(s) the module would not read as written "
                                             "(--strict)");
     }
+
+    // A stopping signal removes this run's staged files; those of runs that were killed
+    // outright are removed now, and said so.
+    files::remove_staged_files_on_signals();
+    const std::vector<std::string> abandoned = files::remove_abandoned_staged_files(a.out_dir);
+    if (!abandoned.empty())
+        std::cerr << "tavencam " << name << ": removed " << abandoned.size() << " staged file"
+                  << (abandoned.size() == 1 ? "" : "s") << " of a stopped run from "
+                  << printable(a.out_dir) << " (" << printable(host::cut_for_message(abandoned[0]))
+                  << (abandoned.size() > 1 ? ", ..." : "") << ")\n";
 
     host::Host host;
     BakeResult result;
@@ -246,7 +264,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         report.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!write_bake_report(a.report, report, error)) return command_failed(name, error);
-        std::cout << "Wrote " << a.report << ": the report of this " << name << "\n";
+        std::cout << "Wrote " << printable(a.report) << ": the report of this " << name << "\n";
     }
     return kExitOk;
 }
@@ -270,6 +288,11 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
                     "evaluate only frames A to B (or the one frame N), starting there as a "
                     "render-farm node would")
         ->type_name("A-B|N");
+    command
+        .add_option("--subframes", a.subframes,
+                    "evaluate N more times between the frame before and each frame, as a "
+                    "renderer with motion blur does; the frames written stay the same")
+        ->type_name("N");
     command
         .add_option("--fps", a.fps,
                     "frame rate of an imported move (default: 30 for .chan, the sample "

@@ -70,7 +70,8 @@ struct BakeOutputs {
     std::string out_dir;              ///< created when missing
     unsigned formats = kAllFormats;   ///< BakeFormat bits
     std::optional<FrameRange> frames; ///< a chunk of the scene's range; none: all of it
-    bool progress = false;            ///< show the progress line on standard error
+    int subframes = 0; ///< evaluations between the frame before and each frame, as blur takes them
+    bool progress = false; ///< show the progress line on standard error
     /// The stem of the files' names: STEM.csv, STEM.chan, STEM.gltf and so on ("": the
     /// usual names, motion.csv, ITEM.chan, shot.gltf, ...). With several items the per-item
     /// files are STEM_ITEM.csv and STEM_ITEM.chan.
@@ -151,6 +152,7 @@ struct BakeCommandLine {
     std::string animation;
     std::string chan_order = "ZXY";
     std::string name;
+    std::string subframes; ///< --subframes N, "" when not given
     BakeSettings settings;
     std::string formats = "csv,chan,gltf,scene,plot";
     std::string out_dir = "out/bake";

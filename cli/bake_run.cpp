@@ -106,8 +106,15 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         return fail(error);
 
     ProgressLine progress(outputs.progress, context.frame_count, static_cast<int>(items.size()));
+    const double fps = info.framesPerSecond > 0.0 ? info.framesPerSecond : 30.0;
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const BakeFrame f{static_cast<int>(frame), host.frame_time(static_cast<int>(frame))};
+        // A renderer with motion blur evaluates the camera between frames too: here the
+        // times between the frame before and this one, evenly spaced, then the frame.
+        for (int k = 1; k <= outputs.subframes; ++k)
+            host.evaluate((static_cast<double>(frame) - 1.0 +
+                           static_cast<double>(k) / (outputs.subframes + 1)) /
+                          fps);
         host.evaluate_frame(f.frame);
         for (const auto &output : list) output->frame(context, f);
         progress.frame_done();

@@ -10,14 +10,20 @@
 #include "exchange/gltf_reader.h"
 #include "exchange/gltf_tracks.h"
 #include "files/files.h"
+#include "files/input_gate.h"
+#include "host/value_rules.h"
 
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace tavencam::exchange {
 
@@ -79,6 +85,103 @@ std::string one_line(std::string text) {
 // Images are never needed: accept them unread.
 bool skip_image(tinygltf::Image *, const int, std::string *, std::string *, int, int,
                 const unsigned char *, int, void *) {
+    return true;
+}
+
+// --- the file system tinygltf sees -----------------------------------------------------
+// tinygltf opens no path itself: a buffer it names goes through the input gate, relative
+// to the glTF file's own folder, and nowhere else (tinygltf would also try the working
+// folder, and size a folder or a device as a file).
+
+struct GateFiles {
+    std::string folder;  // the glTF file's folder
+    std::string refusal; // the gate's first refusal, for the message
+};
+
+bool gate_file_exists(const std::string &, void *) {
+    return true; // the first place tinygltf asks for is the name itself: the gate decides
+}
+
+std::string gate_expand_path(const std::string &path, void *) {
+    return path; // no "~" or environment variables in a name another file gives
+}
+
+bool gate_read_file(std::vector<unsigned char> *out, std::string *err, const std::string &name,
+                    void *user) {
+    auto &gate = *static_cast<GateFiles *>(user);
+    files::InputRules rules;
+    std::string content, refusal;
+    const std::string shown = "buffer \"" + host::cut_for_message(name, 80) + "\"";
+    if (!files::read_input_file(name, gate.folder, rules, content, refusal, shown)) {
+        if (gate.refusal.empty()) gate.refusal = refusal;
+        if (err != nullptr) *err = refusal;
+        return false;
+    }
+    out->assign(content.begin(), content.end());
+    return true;
+}
+
+bool gate_write_file(std::string *err, const std::string &, const std::vector<unsigned char> &,
+                     void *) {
+    if (err != nullptr) *err = "the reader writes no file";
+    return false;
+}
+
+// --- checks before tinygltf parses -----------------------------------------------------
+
+// Most nodes a file may hold: a camera move needs few, and each costs tinygltf about half
+// a kilobyte whether it is used or not.
+constexpr std::size_t kMaxGltfNodes = 100000;
+
+// The JSON text of a .glb (its first chunk), or the whole text of a .gltf; false for a
+// .glb too short to hold its JSON chunk (tinygltf then says what is wrong).
+bool json_text_of(const std::string &data, bool binary, std::string_view &json_text) {
+    if (!binary) {
+        json_text = data;
+        return true;
+    }
+    if (data.size() < 20) return false;
+    std::uint32_t length = 0;
+    std::memcpy(&length, data.data() + 12, sizeof length);
+    if (length > data.size() - 20) return false;
+    json_text = std::string_view(data).substr(20, length);
+    return true;
+}
+
+// What tinygltf takes without a word: a negative or fractional offset, length, stride or
+// count (it reads them as 0), and more nodes than a move needs.
+bool check_json(std::string_view text, Problem &problem) {
+    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return true; // tinygltf says what is wrong
+    const auto whole = [&](const char *array, const char *member) {
+        const auto list = doc.find(array);
+        if (list == doc.end() || !list->is_array()) return true;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const nlohmann::json &entry = (*list)[i];
+            if (!entry.is_object()) continue;
+            const auto value = entry.find(member);
+            if (value == entry.end() || value->is_number_unsigned()) continue;
+            const std::string where = std::string(array) + "[" + std::to_string(i) + "]." + member;
+            problem = {where, host::cut_for_message(value->dump(), 40) +
+                                  " is not a whole number of at least 0"};
+            return false;
+        }
+        return true;
+    };
+    for (const auto &[array, member] : {std::pair{"buffers", "byteLength"},
+                                        {"bufferViews", "byteOffset"},
+                                        {"bufferViews", "byteLength"},
+                                        {"bufferViews", "byteStride"},
+                                        {"accessors", "byteOffset"},
+                                        {"accessors", "count"}}) {
+        if (!whole(array, member)) return false;
+    }
+    const auto nodes = doc.find("nodes");
+    if (nodes != doc.end() && nodes->is_array() && nodes->size() > kMaxGltfNodes) {
+        problem = {"nodes", "the file holds " + std::to_string(nodes->size()) + " nodes; at most " +
+                                std::to_string(kMaxGltfNodes) + " are read"};
+        return false;
+    }
     return true;
 }
 
@@ -545,23 +648,51 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
             name + ": the file is too large to read (" + std::to_string(data.size()) + " bytes)";
         return false;
     }
+    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
+    // tinygltf walks the JSON recursively: a deep nesting would run it out of stack.
+    std::string_view json_text;
+    Problem problem;
+    if (json_text_of(data, binary, json_text)) {
+        const std::size_t deep = files::json_too_deep_at(json_text, files::kMaxJsonDepth);
+        if (deep != std::string_view::npos) {
+            error = name + ": JSON nested deeper than " + std::to_string(files::kMaxJsonDepth) +
+                    " levels at byte " + std::to_string(deep + (binary ? 20 : 0));
+            return false;
+        }
+        if (!check_json(json_text, problem)) {
+            error = name + ": " + problem.where + ": " + problem.what;
+            return false;
+        }
+    }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(skip_image, nullptr);
+    GateFiles gate{base_dir.empty() ? std::string(".") : base_dir, {}};
+    loader.SetFsCallbacks(tinygltf::FsCallbacks{gate_file_exists, gate_expand_path, gate_read_file,
+                                                gate_write_file, &gate});
     tinygltf::Model model;
     std::string err, warn;
-    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
+    // The folder goes to the gate, not to tinygltf: the names it asks for are the
+    // buffers' own.
     const bool loaded =
         binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
                                              reinterpret_cast<const unsigned char *>(data.data()),
-                                             static_cast<unsigned int>(data.size()), base_dir)
+                                             static_cast<unsigned int>(data.size()), "")
                : loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
-                                            static_cast<unsigned int>(data.size()), base_dir);
+                                            static_cast<unsigned int>(data.size()), "");
     if (!loaded) {
-        error = name + ": not a readable glTF file: " +
-                (err.empty() ? std::string("no reason given") : one_line(err));
+        if (!gate.refusal.empty()) {
+            error = name + ": " + gate.refusal;
+        } else if (err.find("Failed to decode 'uri'") != std::string::npos) {
+            // tinygltf repeats the whole URI and never says what is wrong with it.
+            error = name + ": a buffer's data URI does not decode to its byteLength bytes (or "
+                           "is not base64 data)";
+        } else {
+            error = name + ": not a readable glTF file: " +
+                    (err.empty() ? std::string("no reason given")
+                                 : host::cut_for_message(one_line(err), 300));
+        }
         return false;
     }
-    Problem problem;
     GltfImport result;
     if (!read_model(model, options, result, problem)) {
         error = name + ": " + problem.where + ": " + problem.what;

@@ -2,11 +2,13 @@
 // the binary buffer streamed): the buffer's streams, GltfShotWriter's frames, flushed in
 // blocks, and the JSON it finishes with.
 #include "exchange/gltf_writer.h"
+#include "host/value_rules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -195,9 +197,17 @@ bool GltfShotWriter::frame(double frame, const Pose *final_local, const Pose *ke
     for (std::size_t i = 0; i < items_.size(); ++i) {
         for (const Pose *pose : {&final_local[i], &keyed_local[i]}) {
             for (int c = 0; c < 3; ++c) {
+                const std::string item = "\"" + host::cut_for_message(items_[i].name) +
+                                         "\" at frame " + host::message_number(frame);
                 if (!std::isfinite(pose->position[c]) || !std::isfinite(pose->hpb[c])) {
-                    return fail("item '" + items_[i].name + "' at frame " + number_text(frame) +
-                                ": a position or rotation is not finite");
+                    return fail(item + ": a position or rotation is not finite");
+                }
+                // glTF keeps its keys in single precision.
+                if (std::fabs(pose->position[c]) > static_cast<double>(FLT_MAX)) {
+                    return fail(item + ": a position of " +
+                                host::message_number(pose->position[c]) +
+                                " is more than glTF's single precision holds (at most " +
+                                host::message_number(static_cast<double>(FLT_MAX)) + ")");
                 }
             }
         }
@@ -349,7 +359,9 @@ std::string GltfShotWriter::json_text(bool binary) const {
     }
     doc["animations"] = animations;
 
-    return doc.dump(1) + "\n";
+    // A name that is not UTF-8 is written with U+FFFD for its stray bytes, as the scene
+    // file does, never thrown over.
+    return doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {

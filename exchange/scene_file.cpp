@@ -8,6 +8,7 @@
 //                 their blocks), line and column of a syntax error
 //   Entry points  scene_text and parse_scene_text
 #include "exchange/scene_file.h"
+#include "host/value_rules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -253,6 +254,9 @@ public:
             if (!real(k[0], here + "/0", key.time) || !real(k[1], here + "/1", key.value))
                 return false;
             if (!std::isfinite(key.time)) return fail(here + "/0", "a key's time must be finite");
+            if (!host::key_value_allowed(key.value))
+                return fail(here + "/1",
+                            "a key's value must be finite, not " + message_number(key.value));
             out.push_back(key);
         }
         return true;
@@ -435,12 +439,8 @@ public:
                                         std::to_string(kSceneFormatVersion) + ")");
         if (!j.contains("frame_rate")) return fail("", "the file has no \"frame_rate\"");
         if (!real(j["frame_rate"], "/frame_rate", out.frame_rate)) return false;
-        if (!(out.frame_rate >= kMinFrameRate && out.frame_rate <= kMaxFrameRate))
-            return fail("/frame_rate", "the frame rate must be a number of frames per second "
-                                       "from " +
-                                           message_number(kMinFrameRate) + " to " +
-                                           message_number(kMaxFrameRate) + ", not " +
-                                           message_number(out.frame_rate));
+        const std::string rate_problem = host::frame_rate_problem(out.frame_rate);
+        if (!rate_problem.empty()) return fail("/frame_rate", rate_problem);
         if (!j.contains("frame_range")) return fail("", "the file has no \"frame_range\"");
         const json &range = j["frame_range"];
         if (!range.is_array() || range.size() != 2)

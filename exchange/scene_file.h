@@ -19,8 +19,9 @@
 /// malformed is refused with a message naming the file, the place (line and column, or
 /// the path of the faulty entry) and the problem, and nothing changes. Beyond the form,
 /// the checks keep a scene renderable: the frame rate is finite and from kMinFrameRate to
-/// kMaxFrameRate, the range holds at most kMaxSceneFrames frames, key times are finite,
-/// a lens entry is finite and positive (a field of view below 180 degrees).
+/// kMaxFrameRate (host/value_rules.h), the range holds at most kMaxSceneFrames frames, key
+/// times and values are finite, a lens entry is finite and positive (a field of view below
+/// 180 degrees).
 /// Only then is the scene built: items, parents, keys, then each modifier is attached
 /// and handed its blocks through `load`. Writing goes through a temporary file renamed
 /// over the target, so a file is complete or untouched.
@@ -30,6 +31,7 @@
 #include "host/block_io.h"
 #include "host/keys.h"
 #include "host/scene.h"
+#include "host/value_rules.h"
 #include "sdk/lwrender.h"
 
 #include <cstddef>
@@ -47,8 +49,8 @@ inline constexpr const char *kSceneFormatName = "tavencam-scene";
 inline constexpr int kSceneFormatVersion = 1;
 /// Frame rates a scene may have (frames per second), and the most frames its range may
 /// hold (about 9 hours at 30 frames per second).
-inline constexpr double kMinFrameRate = 1.0;
-inline constexpr double kMaxFrameRate = 1000.0;
+inline constexpr double kMinFrameRate = host::kLowestFrameRate;
+inline constexpr double kMaxFrameRate = host::kHighestFrameRate;
 inline constexpr long long kMaxSceneFrames = 1000000;
 /// Largest scene file read (bytes).
 inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{256} * 1024 * 1024;
@@ -98,7 +100,9 @@ bool parse_scene_text(const std::string &text, const std::string &file_name, Sce
 SceneData capture_scene(host::Host &host);
 /// Builds `scene` into the host, whose scene must be empty, through the loaded module.
 /// Refuses (false, nothing built) an occupied scene, modifiers without a module, or a
-/// server the module does not activate. `file_name` names the source in messages.
+/// server the module does not activate; and refuses a modifier that does not take its
+/// blocks (a value its setting cannot hold, which the module names), the scene then
+/// holding what was built before it. `file_name` names the source in messages.
 bool build_scene(host::Host &host, const SceneData &scene, const std::string &file_name,
                  std::string &error);
 

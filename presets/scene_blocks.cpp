@@ -3,6 +3,8 @@
 // laid out goes into the extension block, at the next slot.
 #include "presets/scene_blocks.h"
 
+#include "engine/setting_limits.h"
+
 #include "plugin/channels.h"
 #include "plugin/globals.h"
 #include "plugin/target.h"
@@ -200,8 +202,7 @@ char load_refusal[320];
 /// Keeps the first refusal of this load: "block TC3M: " and the problem.
 void refuse(const char *&error, BlockIndex b, const char *problem) {
     if (error != nullptr) return;
-    std::snprintf(load_refusal, sizeof load_refusal, "block %s: %s", kBlockIds[b][0].token,
-                  problem);
+    print_cut(load_refusal, sizeof load_refusal, "block %s: %s", kBlockIds[b][0].token, problem);
     error = load_refusal;
 }
 
@@ -353,9 +354,9 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
                 const double count = static_cast<double>(v[i]);
                 if (!(count >= 0.0 && count <= kMaxCurvePoints)) {
                     char problem[200];
-                    std::snprintf(problem, sizeof problem,
-                                  "%s holds %.9g points; a curve holds 0 to %d",
-                                  setting_row(kCurveHead.curve[i]).name, count, kMaxCurvePoints);
+                    print_cut(problem, sizeof problem,
+                              "%s holds %.9g points; a curve holds 0 to %d",
+                              setting_row(kCurveHead.curve[i]).name, count, kMaxCurvePoints);
                     refuse(error, kV, problem);
                     counts_fit = false;
                 }
@@ -418,8 +419,8 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
                 const char *refused = vp->load(m.channels[row], load);
                 any_loaded = any_loaded || refused == nullptr;
                 if (refused != nullptr && first_refusal[0] == '\0')
-                    std::snprintf(first_refusal, sizeof first_refusal, "channel %s: %s",
-                                  kParamChannels[row].name, refused);
+                    print_cut(first_refusal, sizeof first_refusal, "channel %s: %s",
+                              kParamChannels[row].name, refused);
             }
             if (any_loaded && first_refusal[0] != '\0') refuse(error, kE, first_refusal);
         }

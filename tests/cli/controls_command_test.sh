@@ -64,6 +64,10 @@ assert doc["item"] == "Camera", doc["item"]
 assert v["shake_amount"] == 1.25 and v["shake_seed"] == 7 and v["infl_pos_x"] == 1.0, v
 ' "$out" || fail "controls INPUT shows the input's values"
 
+out="$("$tavencam" controls "$scenes/scene_blocks_v2.json" --item Camra 2>&1)"
+[ $? -eq 2 ] && grep -qF -- '--item: no item "Camra"; nearest: "Camera"' <<<"$out" ||
+    fail "an unknown --item is a usage error (2): $out"
+
 # --- naming --------------------------------------------------------------------------------
 for name in "Shake Amount" "Motion/Shake Amount" 0x8100 33024 shake_amount ShakeAmount; do
     out="$("$tavencam" panel --set "$name=2.5" 2>&1)" || fail "--set $name: $out"

@@ -116,7 +116,8 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
          "animations[0].samplers[0].output (accessors[1]): "
          "4611686018427387904 values from byte 0 do not fit in "
          "bufferViews[1] of 24 bytes"},
-        {"bad_missing_buffer.gltf", "", "not a readable glTF file"},
+        {"bad_missing_buffer.gltf", "",
+         "buffer \"no_such_buffer.bin\": cannot open (No such file or directory)"},
         {"bad_not_json.gltf", "", "not a readable glTF file"},
         {"no_such_file.gltf", "", "cannot open"},
     };

@@ -117,7 +117,7 @@ out="$("$tavencam" bake "$scratch/cut.json" --out "$scratch/refused" 2>&1)"
 grep -qF "$scratch/cut.json: line 1, column" <<<"$out" || fail "cut scene message: $out"
 out="$("$tavencam" bake "$scratch/missing.json" --out "$scratch/refused" 2>&1)"
 [ $? -eq 1 ] || fail "a missing scene should fail"
-grep -qF "$scratch/missing.json: cannot be read" <<<"$out" || fail "missing scene message: $out"
+grep -qF "$scratch/missing.json: cannot open" <<<"$out" || fail "missing scene message: $out"
 out="$("$tavencam" bake --out "$scratch/refused" 2>&1)"
 [ $? -eq 2 ] || fail "bake without an input is a usage error"
 set -e

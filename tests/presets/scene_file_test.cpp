@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -169,7 +170,7 @@ TEST_F(SceneFile, FloatsAndDoublesComeBackBitForBit) {
     SceneItemData item;
     item.name = "Odd \"name\"\n";
     item.type = LWI_LIGHT;
-    item.position[1] = {{0.1, 1.0 / 3.0}, {1e-300, -0.0}, {2.5, HUGE_VAL}};
+    item.position[1] = {{0.1, 1.0 / 3.0}, {1e-300, -0.0}, {2.5, DBL_MAX}};
     BlockItem run;
     run.kind = BlockItem::Kind::Floats;
     run.floats = {0.1f, 1.0f / 3.0f, 16777216.0f, -0.0f, 3.4028235e38f, 1e-45f, NAN, -INFINITY};
@@ -221,6 +222,10 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[[2.0]]", "[[\"two\"]]"), "blocks/0/data/0/0: expected a number, got the text"},
         {edit("[[2.0]]", "[[1e39]]"), "too large for a 32-bit float"},
         {edit("[[0.0, 2.5]]", "[[\"nan\", 2.5]]"), "a key's time must be finite"},
+        {edit("[[0.0, 2.5]]", "[[0.0, \"-inf\"]]"), "a key's value must be finite, not -inf"},
+        // Nesting that would run a recursive reader out of stack is refused before parsing.
+        {edit("[[2.0]]", std::string(200, '[') + std::string(200, ']')),
+         "JSON nested deeper than 128 levels"},
         {edit("\"Tavencam_v2\"", "\"Nope\""), "does not activate the motion modifier \"Nope\""},
         {edit("[[2.0]]", "[" + std::string(20, '{') + "]"), "expected"},
         // A number no double holds is placed like a syntax error.
@@ -229,7 +234,8 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[[0.0, 2.5]]", "[[0.0, -1e309]]"), "number overflow"},
         // Frame rates that would give no time, negative or infinite times.
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0"), "at /frame_rate: the frame rate"},
-        {edit("\"frame_rate\": 30.0", "\"frame_rate\": -24"), "from 1 to 1000, not -24"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": -24"),
+         "from 1 to 1000 frames per second, not -24"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1e-308"), "at /frame_rate"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0.999"), "at /frame_rate"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1000.5"), "at /frame_rate"},
@@ -269,14 +275,16 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     EXPECT_FALSE(load_scene_file(host, (dir / "missing.json").string(), error));
-    EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.json: cannot open (No such file or directory)"),
+              std::string::npos)
+        << error;
     EXPECT_FALSE(load_scene_file(host, dir.string(), error));
-    EXPECT_NE(error.find("cannot be read (it is a directory)"), std::string::npos) << error;
+    EXPECT_NE(error.find("is not a regular file (it is a folder)"), std::string::npos) << error;
 #ifdef __linux__
     // A file that opens but fails to read (here with EIO, as a failing disk does) is a
     // read error, not the syntax error of an empty text.
     EXPECT_FALSE(load_scene_file(host, "/proc/self/mem", error));
-    EXPECT_EQ(error, "/proc/self/mem: reading failed (Input/output error)");
+    EXPECT_EQ(error, "/proc/self/mem: cannot read (Input/output error)");
 #endif
     EXPECT_TRUE(host.scene().items().empty());
     host.scene().add_item(LWI_OBJECT, "Mine");
