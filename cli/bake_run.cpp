@@ -70,6 +70,17 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     std::error_code ec;
     const bool existed = fs::is_directory(outputs.out_dir, ec);
     if (!existed) {
+        // A file where the folder or one of its parents should be is named as such.
+        for (fs::path p = outputs.out_dir; !p.empty(); p = p.parent_path()) {
+            std::error_code probe;
+            const fs::file_status st = fs::status(p, probe);
+            if (!probe && fs::exists(st) && !fs::is_directory(st)) {
+                error = outputs.out_dir + ": cannot create the folder: " + p.string() +
+                        " is a file, not a folder";
+                return false;
+            }
+            if (p == p.parent_path()) break;
+        }
         fs::create_directories(outputs.out_dir, ec);
         if (ec) {
             error = outputs.out_dir + ": cannot create the folder (" + ec.message() + ")";

@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace tavencam::exchange {
@@ -36,8 +38,12 @@ bool parse_number(std::string_view field, double &value) {
     }
     const char *end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec == std::errc::result_out_of_range) {
-        value = std::numeric_limits<double>::infinity();
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Beyond a double: too large is not finite; too small is the nearest double, 0.
+        const std::string copy(digits);
+        value = std::fabs(std::strtod(copy.c_str(), nullptr)) >= 1.0
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
     } else if (ec != std::errc() || ptr != end) {
         return false;
     }
@@ -81,10 +87,14 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     };
     while (line_start < text.size()) {
         ++line_number;
-        std::size_t line_end = text.find('\n', line_start);
+        // A line ends in LF, CR LF, or CR alone (as old Mac programs write).
+        std::size_t line_end = text.find_first_of("\r\n", line_start);
         if (line_end == std::string_view::npos) line_end = text.size();
         std::string_view line = text.substr(line_start, line_end - line_start);
         line_start = line_end + 1;
+        if (line_end < text.size() && text[line_end] == '\r' && line_start < text.size() &&
+            text[line_start] == '\n')
+            ++line_start;
         const std::size_t comment = line.find('#');
         if (comment != std::string_view::npos) line = line.substr(0, comment);
 

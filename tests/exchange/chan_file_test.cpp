@@ -60,6 +60,27 @@ TEST(ChanRead, CommentsBlankLinesLineEndsAndNumberForms) {
     EXPECT_DOUBLE_EQ(p.hpb[2], 0.1 * kDeg);
 }
 
+// Line endings of every platform read alike (CR alone included, with its lines counted),
+// and a number below the smallest double is that double's nearest, 0.
+TEST(ChanRead, LineEndingsAndTinyNumbersReadAsWritten) {
+    for (const char *text :
+         {"1 0 1.6 0 0 0 0\n2 1e-400 1.6 0 0 0 0\n", "1 0 1.6 0 0 0 0\r\n2 1e-400 1.6 0 0 0 0\r\n",
+          "1 0 1.6 0 0 0 0\r2 -1e-400 1.6 0 0 0 0\r"}) {
+        SCOPED_TRACE(text);
+        std::vector<ChanSample> samples;
+        std::string error;
+        ASSERT_TRUE(parse_chan(text, "shot.chan", samples, error)) << error;
+        ASSERT_EQ(samples.size(), 2u);
+        EXPECT_EQ(samples[1].frame, 2.0);
+        EXPECT_EQ(samples[1].pose.position[0], 0.0);
+        EXPECT_EQ(samples[1].pose.position[1], 1.6);
+    }
+    std::vector<ChanSample> samples;
+    std::string error;
+    EXPECT_FALSE(parse_chan("1 0 0 0 0 0 0\r2 0 0 0\r", "shot.chan", samples, error));
+    EXPECT_NE(error.find("shot.chan:2: expected 7 or 8 numbers"), std::string::npos) << error;
+}
+
 TEST(ChanRead, BadLinesAreRefusedNamingFileLineAndProblem) {
     const struct {
         const char *text;
