@@ -7,7 +7,8 @@
 /// loop hands each modified item's six values per frame to a thread, which writes every key
 /// of every track, its numbers in their shortest exact form, to a spool file of the track's
 /// own; `finish` then writes the scene around the tracks' texts, copied from the spools.
-/// The file reads back with exchange/scene_file's reader like any scene file.
+/// The file reads back with exchange/scene_file's reader like any scene file. Cameras keep
+/// their lens: a keyed field of view as one key per frame, like the motion.
 #ifndef TAVENCAM_CLI_BAKED_SCENE_H
 #define TAVENCAM_CLI_BAKED_SCENE_H
 
@@ -61,6 +62,8 @@ private:
     void add_keys(const std::vector<Values> &batch);
     /// Moves a track's pending text into its spool; `force` even when it is short.
     void flush(TrackText &track, bool force);
+    /// Appends a camera's lens entry to the item's text.
+    void lens(std::string &text, const host::Lens &lens) const;
 
     host::Host &host_;
     int first_, last_;          ///< frame numbers
