@@ -75,7 +75,7 @@ std::string number_text(double value) {
 } // namespace
 
 bool parse_chan(std::string_view text, const std::string &name, std::vector<ChanSample> &out,
-                std::string &error) {
+                std::string &error, const ChanOrder &order) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChanSample> samples;
     std::size_t line_start = 0;
@@ -127,7 +127,7 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
         }
         ChanSample sample{};
         sample.frame = values[0];
-        sample.pose = from_chan(values + 1, values + 4);
+        sample.pose = from_chan(values + 1, values + 4, order);
         sample.vertical_fov_deg = std::numeric_limits<double>::quiet_NaN();
         if (count == kMaxFields) {
             if (!(values[7] > 0.0 && values[7] < 180.0)) {
@@ -152,23 +152,37 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     return true;
 }
 
-bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error) {
+bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error,
+                    const ChanOrder &order) {
     std::string content;
     if (!read_whole_file(path, content, error)) return false;
-    return parse_chan(content, path, out, error);
+    return parse_chan(content, path, out, error, order);
 }
 
-ChanWriter::ChanWriter(std::FILE *out) : out_(out) {}
+ChanWriter::ChanWriter(std::FILE *out, const ChanOrder &order) : out_(out), order_(order) {}
 
 bool ChanWriter::write(double frame, const Pose &world, double vertical_fov_deg) {
     if (failed_) return false;
-    Pose pose = world;
-    if (has_previous_) nearest_equivalent_hpb(pose.hpb, previous_hpb_);
-    for (int i = 0; i < 3; ++i) previous_hpb_[i] = pose.hpb[i];
-    has_previous_ = true;
-
     double position[3], rotation[3];
-    to_chan(pose, position, rotation);
+    if (is_default_chan_order(order_)) {
+        // The angles map one to one onto heading, pitch and bank: continuity is kept there.
+        Pose pose = world;
+        if (has_previous_) nearest_equivalent_hpb(pose.hpb, previous_hpb_);
+        for (int i = 0; i < 3; ++i) previous_hpb_[i] = pose.hpb[i];
+        to_chan(pose, position, rotation);
+    } else {
+        // In another order the same rule holds for its first, middle and last angles: the
+        // other solution of a rotation is (first + pi, pi - middle, last + pi).
+        to_chan(world, order_, position, rotation);
+        double angles[3];
+        for (int i = 0; i < 3; ++i) angles[i] = rotation[order_.axes[i]] * kDeg;
+        if (has_previous_) nearest_equivalent_hpb(angles, previous_angles_);
+        for (int i = 0; i < 3; ++i) {
+            previous_angles_[i] = angles[i];
+            rotation[order_.axes[i]] = angles[i] / kDeg;
+        }
+    }
+    has_previous_ = true;
     // Eight numbers of at most 32 characters with their separators.
     char line[8 * 33 + 1];
     char *at = put_number(line, frame);
