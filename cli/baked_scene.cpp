@@ -39,6 +39,37 @@ const char *type_name(LWItemType type) {
     return type == LWI_CAMERA ? "camera" : type == LWI_LIGHT ? "light" : "object";
 }
 
+} // namespace
+
+// A camera's lens: the module leaves it as it is. A keyed field of view goes out as one key
+// per baked frame, as the motion does; one that is not keyed as its value.
+void BakedSceneWriter::lens(std::string &text, const host::Lens &lens) const {
+    text += ", \"lens\": {\"vertical_fov\": ";
+    if (lens.vertical_fov_deg.size() > 1) {
+        text += "[";
+        for (int f = first_; f < first_ + frames_; ++f) {
+            const double time = host_.frame_time(f);
+            text += f == first_ ? "[" : ", [";
+            put_number(text, time);
+            text += ", ";
+            put_number(text, lens.vertical_fov_at(time));
+            text += "]";
+        }
+        text += "]";
+    } else {
+        put_number(text, lens.vertical_fov_at(0.0));
+    }
+    text += ", \"aspect_ratio\": ";
+    put_number(text, lens.aspect_ratio);
+    text += ", \"near\": ";
+    put_number(text, lens.near_plane);
+    text += ", \"far\": ";
+    put_number(text, lens.far_plane);
+    text += "}";
+}
+
+namespace {
+
 // Writes `text` out and empties it once it has grown, so that the text never holds more
 // than a few kilobytes.
 void drain(std::string &text, std::FILE *out, bool force = false) {
@@ -120,6 +151,7 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
         text += "\"name\": " + quoted(item.name) + ", \"type\": \"" + type_name(item.type) + "\"";
         for (std::size_t j = 0; j < items.size() && item.parent != nullptr; ++j)
             if (items[j].get() == item.parent) text += ", \"parent\": " + std::to_string(j);
+        if (item.type == LWI_CAMERA) lens(text, item.lens);
         Spool *spool = nullptr;
         for (Spool &s : spools_)
             if (s.item == &item) spool = &s;

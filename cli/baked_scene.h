@@ -6,7 +6,8 @@
 /// Memory stays flat whatever the frame count: while the frames come, each modified
 /// item's six values per frame go to a spool file of its own; `finish` then writes the
 /// scene text track after track from the spools, every number in its shortest exact form.
-/// The file reads back with exchange/scene_file's reader like any scene file.
+/// The file reads back with exchange/scene_file's reader like any scene file. Cameras keep
+/// their lens: a keyed field of view as one key per frame, like the motion.
 #ifndef TAVENCAM_CLI_BAKED_SCENE_H
 #define TAVENCAM_CLI_BAKED_SCENE_H
 
@@ -44,6 +45,8 @@ private:
         std::FILE *file = nullptr; ///< six doubles per frame; null: kept in `held`
         std::vector<double> held;  ///< the values when no spool file could be made
     };
+    /// Appends a camera's lens entry to the item's text.
+    void lens(std::string &text, const host::Lens &lens) const;
     /// Reads `count` frames of a spool from frame index `from` on, with their times.
     bool read_block(Spool &spool, long long from, std::size_t count, std::vector<double> &values,
                     std::vector<TimeText> &times);

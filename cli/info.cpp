@@ -72,8 +72,8 @@ Lens input_lens(const std::string &path, const std::string &item) {
             for (const exchange::ChanSample &s : samples) take(s.vertical_fov_deg);
     } else if (ext == ".gltf" || ext == ".glb") {
         exchange::GltfImport imported;
-        if (exchange::read_gltf_file(path, item, imported, error) && imported.camera)
-            take(imported.yfov_rad * 180.0 / 3.14159265358979323846);
+        if (exchange::read_gltf_file(path, item, imported, error) && imported.lens.perspective)
+            take(imported.lens.yfov_rad * 180.0 / 3.14159265358979323846);
     }
     return lens;
 }

@@ -15,13 +15,13 @@ public:
     }
     void frame(const BakeContext &, const BakeFrame &) override { writer_->frame(); }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
-        std::FILE *out = c.files.open(c.path_of("baked.json"), error);
+        std::FILE *out = c.files.open(c.path_of(c.stem("baked") + ".json"), error);
         if (out == nullptr) return false;
         jobs.push_back([this, out](std::string &e) { return writer_->finish(out, e); });
         return true;
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
-        lines.push_back({-1, "Wrote " + c.path_of("baked.json") +
+        lines.push_back({-1, "Wrote " + c.path_of(c.stem("baked") + ".json") +
                                  ": the scene with the final motion as keys, modifiers removed"});
     }
 

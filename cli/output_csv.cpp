@@ -15,10 +15,10 @@ public:
     bool open(BakeContext &c, std::string &error) override {
         std::set<std::string> taken;
         for (host::Item *item : c.items) {
-            const std::string path =
-                c.path_of(c.items.size() == 1
-                              ? unique_file(taken, "motion", ".csv")
-                              : unique_file(taken, "motion_" + safe_name(item->name), ".csv"));
+            const std::string path = c.path_of(
+                c.items.size() == 1
+                    ? unique_file(taken, c.stem("motion"), ".csv")
+                    : unique_file(taken, c.stem("motion") + "_" + safe_name(item->name), ".csv"));
             std::FILE *out = c.files.open(path, error);
             if (out == nullptr) return false;
             std::setvbuf(out, nullptr, _IOFBF, 1 << 16);

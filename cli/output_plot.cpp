@@ -21,17 +21,19 @@ public:
                                        f.frame);
     }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
-        std::FILE *png = c.files.open(c.path_of("plot.png"), error);
+        std::FILE *png = c.files.open(c.path_of(c.stem("plot") + ".png"), error);
         if (png == nullptr) return false;
-        std::FILE *svg = c.files.open(c.path_of("plot.svg"), error);
+        std::FILE *svg = c.files.open(c.path_of(c.stem("plot") + ".svg"), error);
         if (svg == nullptr) return false;
         jobs.push_back([this, png](std::string &e) { return plot_->write_png(png, e); });
         jobs.push_back([this, svg](std::string &e) { return plot_->write_svg(svg, e); });
         return true;
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
-        lines.push_back({-1, "Wrote " + c.path_of("plot.png") + ": the offsets over time"});
-        lines.push_back({-1, "Wrote " + c.path_of("plot.svg") + ": the same plot as a drawing"});
+        lines.push_back(
+            {-1, "Wrote " + c.path_of(c.stem("plot") + ".png") + ": the offsets over time"});
+        lines.push_back(
+            {-1, "Wrote " + c.path_of(c.stem("plot") + ".svg") + ": the same plot as a drawing"});
     }
 
 private:

@@ -3,7 +3,10 @@
 /// It holds the frame rate and frame range, and every item in creation order with its
 /// type ("object", "light", "camera"), name, parent (the index of an earlier or later
 /// item in "items", absent for none), its keys (per track a list of [time, value]
-/// pairs: seconds, scene units, radians) and its motion modifiers, each with its server
+/// pairs: seconds, scene units, radians), a camera's lens ({"vertical_fov": degrees, a
+/// number or a list of [time, degrees] keys, "aspect_ratio", "near", "far"}; a camera
+/// without one, or an entry left out, takes the default: 40 degrees, 16:9, 0.01 and 1000)
+/// and its motion modifiers, each with its server
 /// name and the blocks its `save` wrote. A block is {"tag": "TC3M", "data": [...]} where
 /// each entry of "data" is a list of numbers (one `writeFP` call), a string (one
 /// `writeStr` call; the channels' envelopes inside "TC3E" are such strings) or a nested
@@ -17,7 +20,8 @@
 /// the path of the faulty entry) and the problem, and nothing changes. Beyond the form,
 /// the checks keep a scene renderable: the frame rate is finite and from kMinFrameRate to
 /// kMaxFrameRate (host/value_rules.h), the range holds at most kMaxSceneFrames frames, key
-/// times and values are finite.
+/// times and values are finite, a lens entry is finite and positive (a field of view below
+/// 180 degrees).
 /// Only then is the scene built: items, parents, keys, then each modifier is attached
 /// and handed its blocks through `load`. Writing goes through a temporary file renamed
 /// over the target, so a file is complete or untouched.
@@ -26,6 +30,7 @@
 
 #include "host/block_io.h"
 #include "host/keys.h"
+#include "host/scene.h"
 #include "host/value_rules.h"
 #include "sdk/lwrender.h"
 
@@ -57,6 +62,15 @@ struct SceneModifierData {
     host::BlockStream blocks;
 };
 
+/// A camera's lens: the vertical field of view in degrees, constant (one key) or keyed,
+/// the aspect ratio (width over height) and the near and far planes (scene units).
+struct SceneLensData {
+    std::vector<host::Key> vertical_fov_deg; ///< no keys: the default
+    double aspect_ratio = host::Lens::kDefaultAspectRatio;
+    double near_plane = host::Lens::kDefaultNear;
+    double far_plane = host::Lens::kDefaultFar;
+};
+
 struct SceneItemData {
     LWItemType type = LWI_OBJECT;
     std::string name;
@@ -64,6 +78,7 @@ struct SceneItemData {
     std::vector<host::Key> position[3]; ///< X, Y, Z
     std::vector<host::Key> rotation[3]; ///< H, P, B in radians
     std::vector<SceneModifierData> modifiers;
+    SceneLensData lens; ///< a camera's; other items have none
 };
 
 struct SceneData {

@@ -47,6 +47,10 @@ SceneData capture_scene(Host &host) {
             d.position[t] = item->position[t].keys();
             d.rotation[t] = item->rotation[t].keys();
         }
+        d.lens.vertical_fov_deg = item->lens.vertical_fov_deg.keys();
+        d.lens.aspect_ratio = item->lens.aspect_ratio;
+        d.lens.near_plane = item->lens.near_plane;
+        d.lens.far_plane = item->lens.far_plane;
         const std::vector<MotionModifier *> modifiers = item->modifiers;
         for (std::size_t m = 0; m < modifiers.size(); ++m) {
             BlockWriter writer(host.diagnostics(), modifier_context(*item, m));
@@ -99,6 +103,10 @@ bool build_scene(Host &host, const SceneData &scene, const std::string &file_nam
             item.position[t].assign(d.position[t]);
             item.rotation[t].assign(d.rotation[t]);
         }
+        item.lens.vertical_fov_deg.assign(d.lens.vertical_fov_deg);
+        item.lens.aspect_ratio = d.lens.aspect_ratio;
+        item.lens.near_plane = d.lens.near_plane;
+        item.lens.far_plane = d.lens.far_plane;
         built.push_back(&item);
     }
     for (std::size_t i = 0; i < scene.items.size(); ++i)

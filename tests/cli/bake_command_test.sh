@@ -172,6 +172,7 @@ EOF
 # A folder that cannot be made.
 out="$("$tavencam" bake "$scene" --out "$scratch/a-file/out" 2>&1)"
 [ $? -eq 1 ] || fail "an output folder under a file should fail"
-grep -q "a-file.*cannot create the folder" <<<"$out" || fail "unwritable folder message: $out"
+grep -qF "a-file/out: cannot create the folder: $scratch/a-file is a file, not a folder" <<<"$out" ||
+    fail "unwritable folder message: $out"
 
 echo "tavencam bake: all checks passed"

@@ -132,4 +132,38 @@ grep -rlq "SECRET-BYTES\|DECOY-BYTES" "$scratch" --exclude=secret.bin --exclude=
 [ "$(cat "$scratch/pipe.status")" -eq 1 ] || fail "row 18: status $(cat "$scratch/pipe.status")"
 grep -q "cannot write to standard output" "$scratch/pipe.err" || fail "row 18: $(cat "$scratch/pipe.err")"
 
+# Row 12: a stopping signal during a long bake removes the run's staged files and ends it
+# with 128 + the signal; the final names stay untouched.
+sed 's/"frame_range": \[0, 360\]/"frame_range": [0, 400000]/' "$in/base_scene.json" >"$scratch/long.json"
+for signal in TERM INT HUP; do
+    folder="$scratch/stopped-$signal"
+    cp -R "$scratch/earlier" "$folder"
+    "$tavencam" bake "$scratch/long.json" --format csv,chan,scene --out "$folder" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do
+        ls -A "$folder" | grep -q '\.tmp-' && break
+        sleep 0.1
+    done
+    ls -A "$folder" | grep -q '\.tmp-' || fail "row 12: the long bake staged nothing"
+    kill -"$signal" "$pid"
+    wait "$pid"
+    got=$?
+    want=$((128 + $(kill -l "$signal")))
+    [ "$got" -eq "$want" ] || fail "row 12: SIG$signal: status $got, not $want"
+    ls -A "$folder" | grep -q '\.tmp-' && fail "row 12: SIG$signal left $(ls -A "$folder")"
+    diff -r "$scratch/earlier" "$folder" >/dev/null || fail "row 12: SIG$signal changed the folder"
+done
+# A staged file whose process is gone (killed outright) is removed by the next bake into
+# the folder, which says so.
+sleep 0 &
+gone=$!
+wait "$gone"
+printf 'stale' >"$scratch/stopped-TERM/motion.csv.tmp-$gone-0-0123abcd"
+printf 'mine' >"$scratch/stopped-TERM/notes.tmp-x" # not a staged file's name: kept
+run bake "$in/base_scene.json" --format csv --out "$scratch/stopped-TERM"
+[ "$status" -eq 0 ] || fail "row 12: the bake after a stopped one: $out"
+grep -qF "removed 1 staged file of a stopped run" <<<"$out" || fail "row 12: no word of the removal: $out"
+[ -e "$scratch/stopped-TERM/motion.csv.tmp-$gone-0-0123abcd" ] && fail "row 12: the stale file stayed"
+[ -e "$scratch/stopped-TERM/notes.tmp-x" ] || fail "row 12: removed a file that is not a staged one"
+
 echo "tavencam hostile input: all checks passed"

@@ -113,6 +113,12 @@ protected:
         inst->phys_rot_curve.count = 3;
         inst->phys_rot_curve.points[2] = {120.5, 1.7};
         std::strcpy(inst->target_name, "Signpost");
+        // A lens of its own: a keyed field of view, a wide frame and near and far planes.
+        camera.lens.vertical_fov_deg.set_key(0.0, 35.5);
+        camera.lens.vertical_fov_deg.set_key(5.0, 52.25);
+        camera.lens.aspect_ratio = 2.35;
+        camera.lens.near_plane = 0.125;
+        camera.lens.far_plane = 640.0;
         for (int frame = 0; frame <= 30; ++frame) host.evaluate_frame(frame);
         const std::string text = scene_text(capture_scene(host));
         EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
@@ -145,6 +151,11 @@ TEST_F(SceneFile, ReloadedSceneSavesTheSameFileByteForByte) {
     host.evaluate_frame(0);
     EXPECT_EQ(inst->target_item, host.scene().find("Signpost")->id);
     EXPECT_EQ(inst->target_index, 3);
+    // The lens as it went in; the module leaves it alone.
+    EXPECT_EQ(camera->lens.vertical_fov_at(2.5), (35.5 + 52.25) / 2);
+    EXPECT_EQ(camera->lens.aspect_ratio, 2.35);
+    EXPECT_EQ(camera->lens.near_plane, 0.125);
+    EXPECT_EQ(camera->lens.far_plane, 640.0);
 
     ASSERT_TRUE(save_scene_file(host, b.string(), error)) << error;
     EXPECT_EQ(read_file(b), first);
@@ -234,6 +245,17 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[0, 360]", "[0, 1000000]"), "at /frame_range: the range [0, 1000000] holds "
                                            "1000001 frames; a scene holds at most 1000000"},
         {edit("[0, 360]", "[-2147483648, 2147483647]"), "holds 4294967296 frames"},
+        // A lens entry that is not finite and positive, or unknown.
+        {edit("[[0.0, 35.5], [5.0, 52.25]]", "-5"),
+         "/lens/vertical_fov: a lens entry must be a finite positive number below 180 "
+         "(degrees), not -5"},
+        {edit("[[0.0, 35.5], [5.0, 52.25]]", "[[0.0, 35.5], [5.0, 180]]"),
+         "/lens/vertical_fov/1/1: a lens entry"},
+        {edit("\"near\": 0.125", "\"near\": 0"), "/lens/near: a lens entry must be a finite "
+                                                 "positive number, not 0"},
+        {edit("\"far\": 640.0", "\"far\": \"inf\""), "/lens/far: a lens entry"},
+        {edit("\"aspect_ratio\": 2.35", "\"aspect_ratio\": -2.35"), "/lens/aspect_ratio"},
+        {edit("\"near\": 0.125", "\"near\": 0.125, \"zoom\": 2"), "unknown entry \"zoom\""},
     };
     for (const Case &c : cases) {
         const fs::path p = dir / "bad.json";
@@ -322,6 +344,9 @@ TEST_F(SceneFile, FixturesOfEveryBlockVersionLoad) {
         EXPECT_EQ(inst->rig_type, 1) << f.file;
         EXPECT_EQ(inst->phys_rot_curve.count, f.rot_points) << f.file;
         EXPECT_STREQ(inst->target_name, "Crate") << f.file;
+        // Files from before the lens give the camera the default one.
+        EXPECT_EQ(camera->lens.vertical_fov_at(0.0), 40.0);
+        EXPECT_EQ(camera->lens.aspect_ratio, 16.0 / 9.0);
         // The keyed "MasterMix" channel is back with its envelope.
         ChanGroup *group = host.channels().find_group(camera->group, "Tavencam_v2");
         ASSERT_NE(group, nullptr);
