@@ -6,6 +6,7 @@
 #include "cli/preset_check.h"
 #include "cli/progress.h"
 #include "files/files.h"
+#include "files/staged_cleanup.h"
 #include "host/value_rules.h"
 
 #include <CLI/CLI.hpp>
@@ -27,11 +28,22 @@ struct FormatName {
     const char *name;
     unsigned bit;
 };
-constexpr FormatName kFormats[] = {{"csv", kFormatCsv},
-                                   {"chan", kFormatChan},
-                                   {"gltf", kFormatGltf},
-                                   {"scene", kFormatScene},
-                                   {"plot", kFormatPlot}};
+constexpr FormatName kFormats[] = {{"csv", kFormatCsv},     {"chan", kFormatChan},
+                                   {"gltf", kFormatGltf},   {"glb", kFormatGlb},
+                                   {"scene", kFormatScene}, {"plot", kFormatPlot}};
+
+// A name for the outputs: one file name, no folder, nothing that hides or climbs.
+bool valid_stem(const std::string &stem) {
+    if (stem.empty() || stem.size() > 200 || stem.find_first_not_of('.') == std::string::npos)
+        return false;
+    for (char c : stem) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|')
+            return false;
+    }
+    return true;
+}
 
 bool parse_int(const std::string &text, int &out) {
     if (text.empty()) return false;
@@ -61,7 +73,8 @@ bool parse_formats(const std::string &list, unsigned &out, std::string &error) {
         if (!known) {
             std::vector<std::string> names;
             for (const FormatName &f : kFormats) names.push_back(f.name);
-            error = "--format: no format \"" + name + "\" (formats: csv, chan, gltf, scene, plot)" +
+            error = "--format: no format \"" + name +
+                    "\" (formats: csv, chan, gltf, glb, scene, plot)" +
                     (name.empty() ? std::string() : nearest_text(name, names));
             return false;
         }
@@ -113,6 +126,16 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         if (!parse_frame_range(a.frames, range, error)) return command_usage_error(name, error);
         outputs.frames = range;
     }
+    if (command.count("--subframes") > 0) {
+        constexpr int kMostSubframes = 1000;
+        int n = 0;
+        if (!parse_int(a.subframes, n) || n < 0 || n > kMostSubframes)
+            return command_usage_error(name, "--subframes takes a whole number of evaluations "
+                                             "between frames, from 0 to " +
+                                                 std::to_string(kMostSubframes) + ", not \"" +
+                                                 host::cut_for_message(a.subframes, 40) + "\"");
+        outputs.subframes = n;
+    }
     std::optional<double> fps;
     if (a.fps_given) {
         errno = 0;
@@ -127,14 +150,25 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         fps = v;
     }
     outputs.progress = !a.quiet && stderr_is_terminal();
+    BakeInputOptions in;
+    in.fps = fps;
+    in.item = a.item;
+    in.animation = a.animation;
+    in.frames = outputs.frames;
+    if (!exchange::parse_chan_order(a.chan_order, in.chan_order))
+        return command_usage_error(name, "--chan-order takes XYZ, XZY, YXZ, YZX, ZXY or ZYX, "
+                                         "not \"" +
+                                             host::cut_for_message(a.chan_order, 40) + "\"");
+    outputs.chan_order = in.chan_order;
+    if (!a.name.empty() && !valid_stem(a.name))
+        return command_usage_error(name, "--name takes a file name without a folder, not \"" +
+                                             host::cut_for_message(a.name, 40) + "\"");
+    outputs.name = a.name;
     const auto started = std::chrono::steady_clock::now();
 
     // A message that starts with an option is about the value given for it: the command
     // line was wrong (2). Anything else is the input or the output failing (1).
-    auto refuse = [name](const std::string &message) {
-        return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
-                                           : command_failed(name, message);
-    };
+    auto refuse = [name](const std::string &message) { return command_refused(name, message); };
 
     // A user preset file is read by the module as it stands: the lines it would not read
     // as written are reported before anything else happens, and refuse the bake with
@@ -158,12 +192,27 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
                                             "(--strict)");
     }
 
+    // A stopping signal removes this run's staged files; those of runs that were killed
+    // outright are removed now, and said so.
+    files::remove_staged_files_on_signals();
+    const std::vector<std::string> abandoned = files::remove_abandoned_staged_files(a.out_dir);
+    if (!abandoned.empty())
+        std::cerr << "tavencam " << name << ": removed " << abandoned.size() << " staged file"
+                  << (abandoned.size() == 1 ? "" : "s") << " of a stopped run from "
+                  << printable(a.out_dir) << " (" << printable(host::cut_for_message(abandoned[0]))
+                  << (abandoned.size() > 1 ? ", ..." : "") << ")\n";
+
     host::Host host;
     BakeResult result;
     BakeReport report;
     const int status = run_with_module(name, host, a.module, [&] {
         std::vector<host::Item *> items;
-        if (!load_bake_input(host, a.input, fps, a.item, error)) return refuse(error);
+        BakeInput input;
+        if (!load_bake_input(host, a.input, in, input, error)) return refuse(error);
+        outputs.input_files = input.files;
+        outputs.input_notes = input.notes;
+        outputs.frame_rate_note = input.frame_rate_note;
+        if (!a.settings.preset_file.empty()) outputs.input_files.push_back(a.settings.preset_file);
         if (!choose_bake_items(host, a.item, items, error)) return refuse(error);
         // The preset and the preset file through the panel; then each value and each key.
         BakeSettings presets = a.settings;
@@ -215,7 +264,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
         report.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!write_bake_report(a.report, report, error)) return command_failed(name, error);
-        std::cout << "Wrote " << a.report << ": the report of this " << name << "\n";
+        std::cout << "Wrote " << printable(a.report) << ": the report of this " << name << "\n";
     }
     return kExitOk;
 }
@@ -240,10 +289,25 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
                     "render-farm node would")
         ->type_name("A-B|N");
     command
+        .add_option("--subframes", a.subframes,
+                    "evaluate N more times between the frame before and each frame, as a "
+                    "renderer with motion blur does; the frames written stay the same")
+        ->type_name("N");
+    command
         .add_option("--fps", a.fps,
                     "frame rate of an imported move (default: 30 for .chan, the sample "
                     "spacing for glTF)")
         ->type_name("F");
+    command
+        .add_option("--animation", a.animation,
+                    "for glTF input, the animation that moves a node where several do")
+        ->type_name("NAME");
+    command
+        .add_option("--chan-order", a.chan_order,
+                    "rotation order of .chan files read and written, the first axis applied "
+                    "first (XYZ, XZY, YXZ, YZX, ZXY, ZYX)")
+        ->type_name("ORDER")
+        ->capture_default_str();
     command.add_option("--preset", a.settings.preset, "apply a built-in preset by name")
         ->type_name("NAME");
     command.add_option("--preset-file", a.settings.preset_file, "load a user preset file")
@@ -268,12 +332,18 @@ void add_bake_options(CLI::App &command, BakeCommandLine &a, bool with_formats) 
         ->type_name("FILE.json");
     if (with_formats)
         command
-            .add_option("--format", a.formats, "outputs to write, from csv,chan,gltf,scene,plot")
+            .add_option("--format", a.formats,
+                        "outputs to write, from csv,chan,gltf,glb,scene,plot")
             ->type_name("LIST")
             ->capture_default_str();
     command.add_option("--out", a.out_dir, "folder for the outputs")
         ->type_name("DIR")
         ->capture_default_str();
+    command
+        .add_option("--name", a.name,
+                    "name the outputs STEM.csv, STEM.chan, STEM.gltf, ... (default: motion.csv, "
+                    "ITEM.chan, shot.gltf, ...)")
+        ->type_name("STEM");
     command.add_flag("--quiet", a.quiet, "no progress line");
     add_module_option(command, a.module);
     command.footer(

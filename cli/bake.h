@@ -18,6 +18,7 @@
 #ifndef TAVENCAM_CLI_BAKE_H
 #define TAVENCAM_CLI_BAKE_H
 
+#include "exchange/conventions.h"
 #include "host/host.h"
 #include "files/staged_files.h"
 
@@ -39,10 +40,11 @@ enum BakeFormat : unsigned {
     kFormatGltf = 4u,  ///< shot.gltf + shot.bin, every item of the scene
     kFormatScene = 8u, ///< baked.json: our scene file with the final motion as keys
     kFormatPlot = 16u, ///< plot.png + plot.svg: the offsets over time
-    kAllFormats = 31u,
+    kAllFormats = 31u, ///< the formats a bake writes unless told otherwise
+    kFormatGlb = 32u,  ///< shot.glb: the glTF shot as one binary file
 };
 
-/// Reads a comma-separated list of format names ("csv,chan,gltf,scene,plot").
+/// Reads a comma-separated list of format names ("csv,chan,gltf,glb,scene,plot").
 bool parse_formats(const std::string &list, unsigned &out, std::string &error);
 
 /// An inclusive range of frames.
@@ -68,7 +70,16 @@ struct BakeOutputs {
     std::string out_dir;              ///< created when missing
     unsigned formats = kAllFormats;   ///< BakeFormat bits
     std::optional<FrameRange> frames; ///< a chunk of the scene's range; none: all of it
-    bool progress = false;            ///< show the progress line on standard error
+    int subframes = 0; ///< evaluations between the frame before and each frame, as blur takes them
+    bool progress = false; ///< show the progress line on standard error
+    /// The stem of the files' names: STEM.csv, STEM.chan, STEM.gltf and so on ("": the
+    /// usual names, motion.csv, ITEM.chan, shot.gltf, ...). With several items the per-item
+    /// files are STEM_ITEM.csv and STEM_ITEM.chan.
+    std::string name;
+    exchange::ChanOrder chan_order;       ///< the .chan files' rotation order
+    std::vector<std::string> input_files; ///< files the bake read: no output may replace one
+    std::vector<std::string> input_notes; ///< notes about the input, reported with the bake's
+    std::string frame_rate_note; ///< said after the frame rate in the report, "" for nothing
 };
 
 /// What a finished bake wrote.
@@ -78,9 +89,29 @@ struct BakeResult {
     long long frames = 0;           ///< frames evaluated
 };
 
+/// How an imported move (.chan, glTF) is read.
+struct BakeInputOptions {
+    std::optional<double> fps;        ///< its frame rate; none: 30 for .chan, the spacing for glTF
+    std::string item;                 ///< the glTF node to import ("" for the first camera)
+    std::string animation;            ///< the glTF animation that wins where several move a node
+    exchange::ChanOrder chan_order;   ///< a .chan file's rotation order
+    std::optional<FrameRange> frames; ///< the range of a glTF camera that nothing moves
+};
+
+/// What the input brought besides the scene.
+struct BakeInput {
+    std::vector<std::string> files; ///< every file read: the input and the buffers it names
+    std::vector<std::string> notes; ///< for the report: what of the input was left out
+    /// Where the frame rate came from when the input does not say ("a .chan holds no frame
+    /// rate: --fps sets it"), "" when it does.
+    std::string frame_rate_note;
+};
+
 /// Builds INPUT into the host's empty scene by its extension: ".json" (our scene file),
-/// ".chan", ".gltf" or ".glb". `fps` sets an imported move's frame rate; `item` names the
-/// glTF node to import ("" for the first camera).
+/// ".chan", ".gltf" or ".glb".
+bool load_bake_input(host::Host &host, const std::string &path, const BakeInputOptions &options,
+                     BakeInput &input, std::string &error);
+/// The same with `fps` and `item` and the other options at their defaults.
 bool load_bake_input(host::Host &host, const std::string &path, std::optional<double> fps,
                      const std::string &item, std::string &error);
 
@@ -118,6 +149,10 @@ struct BakeCommandLine {
     bool frames_given = false;
     std::string fps;
     bool fps_given = false;
+    std::string animation;
+    std::string chan_order = "ZXY";
+    std::string name;
+    std::string subframes; ///< --subframes N, "" when not given
     BakeSettings settings;
     std::string formats = "csv,chan,gltf,scene,plot";
     std::string out_dir = "out/bake";

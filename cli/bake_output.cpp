@@ -14,9 +14,14 @@ std::string BakeContext::path_of(const std::string &file) const {
     return (std::filesystem::path(out_dir) / file).string();
 }
 
+std::string BakeContext::stem(const std::string &usual) const {
+    return name.empty() ? usual : name;
+}
+
 std::string BakeContext::frames_text() const {
     std::ostringstream s;
     s << frame_count << " frame" << (frame_count == 1 ? "" : "s") << " at " << fps << " fps";
+    if (!frame_rate_note.empty()) s << " (" << frame_rate_note << ")";
     return s.str();
 }
 
@@ -67,6 +72,7 @@ BakeOutputList format_outputs(unsigned formats, std::vector<std::string> &notes)
     if (formats & kFormatCsv) list.push_back(csv_output());
     if (formats & kFormatChan) list.push_back(chan_output());
     if (formats & kFormatGltf) list.push_back(gltf_output());
+    if (formats & kFormatGlb) list.push_back(glb_output());
     if (formats & kFormatPlot) {
         if (pictures::offset_plot_available())
             list.push_back(plot_output());

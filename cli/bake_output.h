@@ -41,10 +41,15 @@ struct BakeContext {
     long long frame_count = 0;                    ///< frames in `range`
     std::string out_dir;                          ///< the folder of the outputs
     files::StagedFiles &files;                    ///< every file goes through these
+    std::string name;               ///< --name: the stem of the files' names, "" for none
+    exchange::ChanOrder chan_order; ///< the .chan files' rotation order
+    std::string frame_rate_note;    ///< where the frame rate came from, "" when told
 
     /// `file` in the outputs' folder.
     std::string path_of(const std::string &file) const;
-    /// "N frames at F fps", as the report says it.
+    /// The stem of a file's name: `name`, or `usual` when no name was given.
+    std::string stem(const std::string &usual) const;
+    /// "N frames at F fps", as the report says it, with `frame_rate_note` after the rate.
     std::string frames_text() const;
 };
 
@@ -89,6 +94,8 @@ std::unique_ptr<BakeOutput> csv_output();
 std::unique_ptr<BakeOutput> chan_output();
 /// shot.gltf + shot.bin: every item of the scene.
 std::unique_ptr<BakeOutput> gltf_output();
+/// shot.glb: the same shot as one binary file.
+std::unique_ptr<BakeOutput> glb_output();
 /// plot.png + plot.svg: the offsets of the items over the frames (needs cairo).
 std::unique_ptr<BakeOutput> plot_output();
 /// baked.json: our scene file with the final motion as keys, modifiers removed.

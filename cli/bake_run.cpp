@@ -1,5 +1,6 @@
 // A bake: the frame loop over a list of outputs and the commit (see cli/bake_output.h).
 #include "cli/bake.h"
+#include "cli/input_files.h"
 #include "cli/bake_output.h"
 #include "cli/progress.h"
 
@@ -69,6 +70,17 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
     std::error_code ec;
     const bool existed = fs::is_directory(outputs.out_dir, ec);
     if (!existed) {
+        // A file where the folder or one of its parents should be is named as such.
+        for (fs::path p = outputs.out_dir; !p.empty(); p = p.parent_path()) {
+            std::error_code probe;
+            const fs::file_status st = fs::status(p, probe);
+            if (!probe && fs::exists(st) && !fs::is_directory(st)) {
+                error = outputs.out_dir + ": cannot create the folder: " + p.string() +
+                        " is a file, not a folder";
+                return false;
+            }
+            if (p == p.parent_path()) break;
+        }
         fs::create_directories(outputs.out_dir, ec);
         if (ec) {
             error = outputs.out_dir + ": cannot create the folder (" + ec.message() + ")";
@@ -93,13 +105,27 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                         info.framesPerSecond,
                         static_cast<long long>(range.last) - range.first + 1,
                         outputs.out_dir,
-                        files};
+                        files,
+                        outputs.name,
+                        outputs.chan_order,
+                        outputs.frame_rate_note};
     for (const auto &output : list)
         if (!output->open(context, error)) return fail(error);
+    // No output replaces a file the bake reads: checked before the first frame for the
+    // files opened so far, and again for all of them before anything is moved into place.
+    if (!refuse_overwriting_inputs(outputs.input_files, files.final_paths(), error))
+        return fail(error);
 
     ProgressLine progress(outputs.progress, context.frame_count, static_cast<int>(items.size()));
+    const double fps = info.framesPerSecond > 0.0 ? info.framesPerSecond : 30.0;
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const BakeFrame f{static_cast<int>(frame), host.frame_time(static_cast<int>(frame))};
+        // A renderer with motion blur evaluates the camera between frames too: here the
+        // times between the frame before and this one, evenly spaced, then the frame.
+        for (int k = 1; k <= outputs.subframes; ++k)
+            host.evaluate((static_cast<double>(frame) - 1.0 +
+                           static_cast<double>(k) / (outputs.subframes + 1)) /
+                          fps);
         host.evaluate_frame(f.frame);
         for (const auto &output : list) output->frame(context, f);
         progress.frame_done();
@@ -113,7 +139,11 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         if (output->reads_earlier_outputs() && !run_jobs(jobs, error)) return fail(error);
         if (!output->finish(context, jobs, error)) return fail(error);
     }
-    if (!run_jobs(jobs, error) || !files.commit(error)) return fail(error);
+    if (!run_jobs(jobs, error) ||
+        !refuse_overwriting_inputs(outputs.input_files, files.final_paths(), error) ||
+        !files.commit(error))
+        return fail(error);
+    for (const std::string &note : outputs.input_notes) result.notes.push_back(note);
 
     // The report: the per-item files item by item, then those of the scene.
     std::vector<ReportLine> lines;

@@ -3,11 +3,14 @@
 #include "cli/bake.h"
 #include "cli/commands.h"
 #include "cli/module_names.h"
+#include "engine/setting_limits.h"
+#include "host/value_rules.h"
 #include "host/xpanel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -213,10 +216,22 @@ bool apply_to(host::Host &host, host::PanelToolkit &toolkit, host::Item &item,
             return false;
         }
         std::string find_error;
-        if (toolkit.find_control(*panel, control, find_error) == nullptr) {
+        const host::PanelControl *found = toolkit.find_control(*panel, control, find_error);
+        if (found == nullptr) {
             error = "--set " + assignment + ": " + find_error +
                     nearest_text(control, control_names(*panel));
             return false;
+        }
+        // A setting's value keeps its setting's limits, as from a scene or a preset file.
+        if (const SettingRow *row = setting_of_control(found->id)) {
+            char *end = nullptr;
+            const double number = std::strtod(value.c_str(), &end);
+            if (!value.empty() && *end == '\0' && !setting_value_allowed(*row, number)) {
+                char problem[300];
+                describe_refused_setting(*row, number, value.c_str(), problem, sizeof problem);
+                error = "--set " + host::cut_for_message(assignment, 80) + ": " + problem + where;
+                return false;
+            }
         }
         const host::PanelOutcome done = toolkit.set_value(*panel, control, value);
         if (!done.ok) {
@@ -297,6 +312,8 @@ bool apply_bake_settings(host::Host &host, const std::vector<host::Item *> &item
     // our own rather than the working directory.
     ScratchContent &scratch = ScratchContent::get();
     if (!scratch.path().empty()) host.set_content_directory(scratch.path());
+    // What the module says while the panel is driven, the bake reports in its own words.
+    host.messages().set_quiet(true);
     PresetCopy copy;
     std::string user_preset;
     if (!settings.preset_file.empty() && !copy.make(settings.preset_file, user_preset, error))

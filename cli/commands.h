@@ -39,6 +39,11 @@ int command_failed(const char *name, const std::string &message);
 /// options on standard error; returns kExitUsage.
 int command_usage_error(const char *name, const std::string &message);
 
+/// Reports a refusal as `command_usage_error` when the message starts with an option
+/// ("--item: ..."), which says that the value given for it was wrong, also where only the
+/// input shows it; otherwise as `command_failed` (the input or an output failed).
+int command_refused(const char *name, const std::string &message);
+
 /// Splits "CONTROL=VALUE", as `--set` takes it, at its last '=' (labels hold none; values
 /// may be empty); false when there is no '=' or no control before it.
 bool split_assignment(const std::string &text, std::string &control, std::string &value);

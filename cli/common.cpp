@@ -49,6 +49,11 @@ int command_failed(const char *name, const std::string &message) {
     return kExitFailure;
 }
 
+int command_refused(const char *name, const std::string &message) {
+    return message.rfind("--", 0) == 0 ? command_usage_error(name, message)
+                                       : command_failed(name, message);
+}
+
 int command_usage_error(const char *name, const std::string &message) {
     std::cerr << "tavencam " << name << ": " << printable(message) << "\nRun 'tavencam " << name
               << " --help' for its options.\n";

@@ -216,10 +216,12 @@ bool check_control_value(const Control &c, const std::string &text, std::string 
                 "_count and " + c.preset_key + "_pt lines, or in the curve editor";
         return false;
     case ControlKind::flag:
+        // One character assigned, not a literal: GCC 12 reports a false -Wrestrict on
+        // assigning a short literal here.
         if (text == "on" || text == "1")
-            value = "1";
+            value.assign(1, '1');
         else if (text == "off" || text == "0")
-            value = "0";
+            value.assign(1, '0');
         else {
             error = name + " is a switch: it takes on, off, 1 or 0, not " + quoted(text);
             return false;

@@ -190,7 +190,7 @@ int run_controls(const ControlsArguments &a) {
     return run_with_module(kCommand, host, a.module, [&] {
         Inspected open;
         if (!open_inspected(host, toolkit, a.input, a.item, open, error))
-            return command_failed(kCommand, error);
+            return command_refused(kCommand, error);
         const std::vector<Control> all = module_controls(*open.panel);
         const bool with_values = !a.input.empty();
         if (a.json) {

@@ -3,10 +3,16 @@
 // modifiers, and which of them are cameras.
 #include "cli/bake.h"
 #include "cli/commands.h"
+#include "exchange/chan_file.h"
+#include "exchange/gltf_reader.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -41,6 +47,37 @@ std::size_t key_count(const host::Item &item) {
     return n;
 }
 
+// The lens of an imported camera, as its file gives it: the vertical field of view in
+// degrees, lowest and highest over the samples (equal when it does not change). A scene
+// file stores no lens.
+struct Lens {
+    bool known = false;
+    double lowest = 0.0, highest = 0.0;
+};
+
+Lens input_lens(const std::string &path, const std::string &item) {
+    Lens lens;
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string error;
+    auto take = [&lens](double degrees) {
+        if (!std::isfinite(degrees)) return;
+        lens.lowest = lens.known ? std::min(lens.lowest, degrees) : degrees;
+        lens.highest = lens.known ? std::max(lens.highest, degrees) : degrees;
+        lens.known = true;
+    };
+    if (ext == ".chan") {
+        std::vector<exchange::ChanSample> samples;
+        if (exchange::read_chan_file(path, samples, error))
+            for (const exchange::ChanSample &s : samples) take(s.vertical_fov_deg);
+    } else if (ext == ".gltf" || ext == ".glb") {
+        exchange::GltfImport imported;
+        if (exchange::read_gltf_file(path, item, imported, error) && imported.lens.perspective)
+            take(imported.lens.yfov_rad * 180.0 / 3.14159265358979323846);
+    }
+    return lens;
+}
+
 int run_info(const CLI::App &command, const InfoArguments &a) {
     std::optional<double> fps;
     if (command.count("--fps") > 0) {
@@ -55,7 +92,7 @@ int run_info(const CLI::App &command, const InfoArguments &a) {
     host::Host host;
     return run_with_module(kCommand, host, a.module, [&] {
         if (!load_bake_input(host, a.input, fps, a.item, error))
-            return command_failed(kCommand, error);
+            return command_refused(kCommand, error);
         const LWSceneInfo &scene = host.scene_info();
         const long long frames = static_cast<long long>(scene.frameEnd) - scene.frameStart + 1;
         const auto &items = host.scene().items();
@@ -88,6 +125,10 @@ int run_info(const CLI::App &command, const InfoArguments &a) {
             }
             doc["items"] = list;
             doc["cameras"] = cameras;
+            const Lens lens = input_lens(a.input, a.item);
+            doc["vertical_fov_deg"] =
+                lens.known ? nlohmann::json{{"min", lens.lowest}, {"max", lens.highest}}
+                           : nlohmann::json();
             std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         } else {
             std::cout << printable(a.input) << "\n";
@@ -111,6 +152,14 @@ int run_info(const CLI::App &command, const InfoArguments &a) {
                 if (item->type == LWI_CAMERA)
                     cameras += (cameras.empty() ? "\"" : ", \"") + printable(item->name) + "\"";
             std::cout << "cameras " << (cameras.empty() ? "none" : cameras) << "\n";
+            const Lens lens = input_lens(a.input, a.item);
+            if (lens.known && lens.lowest == lens.highest)
+                std::cout << "lens: vertical field of view " << lens.lowest << " degrees\n";
+            else if (lens.known)
+                std::cout << "lens: vertical field of view " << lens.lowest << " to "
+                          << lens.highest << " degrees\n";
+            else
+                std::cout << "lens: not given by the input\n";
         }
         return kExitOk;
     });
@@ -122,7 +171,7 @@ RunCommand define_info(CLI::App &app) {
     auto a = std::make_shared<InfoArguments>();
     CLI::App *command = app.add_subcommand(
         kCommand, "print what an input holds without baking it: frames, frame rate, items, "
-                  "cameras and modifiers");
+                  "cameras, modifiers and the lens of an imported camera");
     command->add_option("INPUT", a->input, "scene file (.json), .chan file, or glTF (.gltf, .glb)")
         ->required();
     command

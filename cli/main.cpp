@@ -60,7 +60,10 @@ int main(int argc, char **argv) {
     std::string version_module;
     app.add_flag("--version", version,
                  "print the version, the build's commit and the module's servers, and exit");
-    add_module_option(app, version_module);
+    app.add_option("--module", version_module,
+                   "with --version: the module file to report (default: $TAVENCAM_MODULE, else "
+                   "the one installed with the command)")
+        ->type_name("FILE");
     // Paths start with '/' on most systems: never read them as Windows-style options.
     app.allow_windows_style_options(false);
     app.footer("Run 'tavencam COMMAND --help' for the options of a command.");

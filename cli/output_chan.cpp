@@ -4,6 +4,8 @@
 #include "cli/handoff.h"
 #include "exchange/chan_file.h"
 
+#include <cmath>
+
 namespace tavencam::cli {
 
 namespace {
@@ -13,22 +15,30 @@ public:
     bool open(BakeContext &c, std::string &error) override {
         std::set<std::string> taken;
         for (host::Item *item : c.items) {
-            const std::string path = c.path_of(unique_file(taken, safe_name(item->name), ".chan"));
+            // ITEM.chan; with --name, STEM.chan, or STEM_ITEM.chan for several items.
+            const std::string stem = c.name.empty()        ? safe_name(item->name)
+                                     : c.items.size() == 1 ? c.name
+                                                           : c.name + "_" + safe_name(item->name);
+            const std::string path = c.path_of(unique_file(taken, stem, ".chan"));
             std::FILE *out = c.files.open(path, error);
             if (out == nullptr) return false;
             paths_.push_back(path);
-            writers_.push_back(std::make_unique<exchange::ChanWriter>(out));
+            writers_.push_back(std::make_unique<exchange::ChanWriter>(out, c.chan_order));
+            cameras_.push_back(item->type == LWI_CAMERA ? item : nullptr);
         }
         rows_ = std::make_unique<Handoff<Record>>(
             kBatchFrames * writers_.size(), [this](const std::vector<Record> &batch) {
                 for (const Record &r : batch)
-                    writers_[r.item]->write(static_cast<double>(r.frame), r.world);
+                    writers_[r.item]->write(static_cast<double>(r.frame), r.world, r.fov);
             });
         return true;
     }
     void frame(const BakeContext &c, const BakeFrame &f) override {
+        // A camera's vertical field of view goes out per frame, keyed or not.
         for (std::size_t i = 0; i < c.items.size(); ++i)
-            rows_->add(Record{f.frame, i, world_motion(*c.items[i], f.time)});
+            rows_->add(Record{f.frame, i, world_motion(*c.items[i], f.time),
+                              cameras_[i] != nullptr ? cameras_[i]->lens.vertical_fov_at(f.time)
+                                                     : std::nan("")});
     }
     bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override {
         rows_->finish();
@@ -36,9 +46,10 @@ public:
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
         for (std::size_t i = 0; i < paths_.size(); ++i)
-            lines.push_back(
-                {static_cast<int>(i), "Wrote " + paths_[i] + ": \"" + c.items[i]->name +
-                                          "\" in world space, right-handed, Y up, degrees"});
+            lines.push_back({static_cast<int>(i),
+                             "Wrote " + paths_[i] + ": \"" + c.items[i]->name +
+                                 "\" in world space, right-handed, Y up, degrees " +
+                                 exchange::chan_order_name(c.chan_order) + ", " + c.frames_text()});
     }
 
 private:
@@ -46,8 +57,10 @@ private:
         int frame;
         std::size_t item; ///< index of the item's file
         exchange::Pose world;
+        double fov; ///< vertical field of view (degrees) of a camera, else NaN
     };
-    std::vector<std::string> paths_; ///< per item
+    std::vector<std::string> paths_;          ///< per item
+    std::vector<const host::Item *> cameras_; ///< per item: the item when a camera, else null
     std::vector<std::unique_ptr<exchange::ChanWriter>> writers_;
     std::unique_ptr<Handoff<Record>> rows_;
 };

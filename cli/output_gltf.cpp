@@ -1,32 +1,57 @@
-// The glTF output: shot.gltf + shot.bin, every item of the scene as a node under its parent
-// (exchange/gltf_writer.h). The samples go into the buffer on a thread of their own while
+// The glTF outputs: shot.gltf + shot.bin, or shot.glb, every item of the scene as a node under its
+// parent (exchange/gltf_writer.h). The samples go into the buffer on a thread of their own while
 // the frames come; the JSON is written at the end.
 #include "cli/bake_output.h"
 #include "cli/handoff.h"
 #include "exchange/gltf_writer.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace tavencam::cli {
 
 namespace {
 
+// The shot as shot.gltf with shot.bin, or as one shot.glb (`binary`): the buffer then
+// goes to a scratch file while the frames come and into the .glb after the JSON.
 class GltfOutput final : public BakeOutput {
 public:
+    explicit GltfOutput(bool binary) : binary_(binary) {}
+    ~GltfOutput() override {
+        poses_.reset(); // its thread writes into the scratch file
+        shot_.reset();
+        if (scratch_ != nullptr) std::fclose(scratch_);
+    }
     bool open(BakeContext &c, std::string &error) override {
-        gltf_path_ = c.path_of("shot.gltf");
-        bin_path_ = c.path_of("shot.bin");
+        const std::string stem = c.stem("shot");
+        gltf_path_ = c.path_of(stem + (binary_ ? ".glb" : ".gltf"));
+        bin_path_ = c.path_of(stem + ".bin");
         std::vector<exchange::ShotItem> shot_items;
         for (host::Item *item : c.scene_items) {
             int parent = -1;
             for (std::size_t j = 0; j < c.scene_items.size(); ++j)
                 if (c.scene_items[j] == item->parent) parent = static_cast<int>(j);
-            // The host has no lens: the writer gives cameras its default view.
-            shot_items.push_back(exchange::ShotItem{item->name, parent, item->type == LWI_CAMERA,
-                                                    0.0, !item->modifiers.empty()});
+            // A camera's lens as it is at the first frame: a glTF camera holds one.
+            const host::Lens &lens = item->lens;
+            const double yfov = lens.vertical_fov_at(c.host.frame_time(c.range.first));
+            shot_items.push_back(exchange::ShotItem{
+                item->name, parent, item->type == LWI_CAMERA, yfov * exchange::kDeg,
+                !item->modifiers.empty(), lens.aspect_ratio, lens.near_plane, lens.far_plane});
         }
-        std::FILE *bin = c.files.open(bin_path_, error);
-        if (bin == nullptr) return false;
+        std::FILE *bin = nullptr;
+        if (binary_) {
+            scratch_ = std::tmpfile();
+            bin = scratch_;
+            if (bin == nullptr) {
+                error = gltf_path_ + ": cannot make a scratch file for its buffer";
+                return false;
+            }
+        } else {
+            bin = c.files.open(bin_path_, error);
+            if (bin == nullptr) return false;
+        }
         shot_ = std::make_unique<exchange::GltfShotWriter>(std::move(shot_items), c.fps,
-                                                           c.frame_count, bin, "shot.bin");
+                                                           c.frame_count, bin, stem + ".bin");
         // Per frame, every scene item's final pose, then its keyed pose.
         const std::size_t count = c.scene_items.size();
         poses_ = std::make_unique<Handoff<exchange::Pose>>(
@@ -43,19 +68,26 @@ public:
     }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
         poses_->finish();
-        std::FILE *gltf = c.files.open(gltf_path_, error);
-        if (gltf == nullptr) return false;
-        jobs.push_back([this, gltf](std::string &e) { return shot_->finish(gltf, e); });
+        std::FILE *out = c.files.open(gltf_path_, error);
+        if (out == nullptr) return false;
+        if (binary_)
+            jobs.push_back([this, out](std::string &e) { return shot_->finish_glb(out, e); });
+        else
+            jobs.push_back([this, out](std::string &e) { return shot_->finish(out, e); });
         return true;
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
         lines.push_back(
             {-1, "Wrote " + gltf_path_ + ": every item of the scene, " + c.frames_text()});
-        lines.push_back({-1, "Wrote " + bin_path_ + ": the samples of shot.gltf"});
+        if (!binary_)
+            lines.push_back({-1, "Wrote " + bin_path_ + ": the samples of " +
+                                     std::filesystem::path(gltf_path_).filename().string()});
     }
 
 private:
+    bool binary_;
     std::string gltf_path_, bin_path_;
+    std::FILE *scratch_ = nullptr; ///< a .glb's buffer until it is copied in
     std::unique_ptr<exchange::GltfShotWriter> shot_;
     std::unique_ptr<Handoff<exchange::Pose>> poses_;
 };
@@ -63,7 +95,11 @@ private:
 } // namespace
 
 std::unique_ptr<BakeOutput> gltf_output() {
-    return std::make_unique<GltfOutput>();
+    return std::make_unique<GltfOutput>(false);
+}
+
+std::unique_ptr<BakeOutput> glb_output() {
+    return std::make_unique<GltfOutput>(true);
 }
 
 } // namespace tavencam::cli

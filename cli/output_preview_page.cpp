@@ -48,13 +48,13 @@ public:
     bool finish(BakeContext &c, std::vector<FinishJob> &, std::string &error) override {
         exchange::PreviewShot filled = shot_;
         std::string bin;
-        if (!c.files.read_back(c.path_of("shot.gltf"), filled.gltf, error) ||
-            !c.files.read_back(c.path_of("shot.bin"), bin, error))
+        if (!c.files.read_back(c.path_of(c.stem("shot") + ".gltf"), filled.gltf, error) ||
+            !c.files.read_back(c.path_of(c.stem("shot") + ".bin"), bin, error))
             return false;
-        filled.buffers.emplace("shot.bin", std::move(bin));
+        filled.buffers.emplace(c.stem("shot") + ".bin", std::move(bin));
         if (pictures::offset_plot_available()) {
             std::string png;
-            if (!c.files.read_back(c.path_of("plot.png"), png, error)) return false;
+            if (!c.files.read_back(c.path_of(c.stem("plot") + ".png"), png, error)) return false;
             const pictures::OffsetPlot plot(shot_.items, shot_.first_frame, shot_.last_frame,
                                             shot_.fps);
             filled.plot = preview_plot(plot, shot_.first_frame, shot_.last_frame, std::move(png));

@@ -198,7 +198,7 @@ int run_panel(const PanelOptions &options) {
         host.set_content_directory(content);
         Inspected open;
         if (!open_inspected(host, toolkit, options.input, options.item, open, error))
-            return command_failed(kCommand, error);
+            return command_refused(kCommand, error);
         host::XPanel *panel = open.panel;
         LWInterface &ui = open.ui;
         const std::vector<Control> controls = module_controls(*panel);

@@ -3,6 +3,7 @@
 #include "cli/preview_settings.h"
 
 #include "cli/module_names.h"
+#include "engine/pipeline.h"
 
 #include "host/block_io.h"
 #include "exchange/preview_page.h"
@@ -73,6 +74,12 @@ std::size_t node_of(const host::Scene &scene, const host::Item &item) {
     return index;
 }
 
+// The frame the module's runs start from in a scene whose first frame is `first`: the
+// first frame when it lies before 0 or further after 0 than half the longest run, else 0.
+int run_origin(int first) {
+    return first < 0 || first > kRunFrameLimit / 2 ? first : 0;
+}
+
 struct OpenPanel {
     host::PanelToolkit &toolkit;
     LWXPanelID id = nullptr;
@@ -85,12 +92,16 @@ struct OpenPanel {
 
 bool preview_settings_block(host::Host &host, const std::vector<host::Item *> &items,
                             int first_frame, int last_frame, json &block, std::string &error) {
-    // The run: the shot's frames and, when the shot starts after time 0, the frames from
-    // 0 on, which the module's state replays before its first frame.
-    const int run_first = first_frame > 0 ? 0 : first_frame;
+    // The run: the shot's frames and, when the shot starts after the scene's origin, the
+    // frames from the origin on, which the module's state replays before its first frame.
+    const int scene_first = host.scene_info().frameStart;
+    const int origin = run_origin(scene_first);
+    const int run_first = origin < first_frame ? origin : first_frame;
     const int count = last_frame - run_first + 1;
-    block = {
-        {"first_frame", run_first}, {"count", count}, {"played_from", first_frame - run_first}};
+    block = {{"scene_first_frame", scene_first},
+             {"first_frame", run_first},
+             {"count", count},
+             {"played_from", first_frame - run_first}};
     json out_items = json::array();
     host::Scene &scene = host.scene();
     host::PanelToolkit toolkit(host);

@@ -12,8 +12,9 @@
 /// the parent's right, up and forward axes at every frame of the run, else null. Frame
 /// values are little-endian doubles in base64. The run is the frames from "first_frame",
 /// "count" of them, of which the shot's are those from index "played_from": a shot that
-/// starts after time 0 is preceded by the frames from 0 that the module replays before its
-/// first frame.
+/// starts after the scene's origin is preceded by the frames from the origin that the
+/// module replays before its first frame. "scene_first_frame" is the scene's first frame,
+/// which the module reads from the host.
 #ifndef TAVENCAM_CLI_PREVIEW_SETTINGS_H
 #define TAVENCAM_CLI_PREVIEW_SETTINGS_H
 

@@ -37,7 +37,7 @@ int run_trail(const TrailOptions &options) {
     return run_with_module(kCommand, host, options.module, [&] {
         Inspected open;
         if (!open_inspected(host, toolkit, options.input, options.item, open, error))
-            return command_failed(kCommand, error);
+            return command_refused(kCommand, error);
         host::XPanel *panel = open.panel;
         host::Item &camera = *open.item;
         host::MotionModifier *modifier = open.modifier;

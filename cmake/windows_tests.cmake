@@ -34,9 +34,10 @@ set(TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES
   trail/trail_picture_test.cpp     # writes and reads the viewport picture
 )
 # The combined executable links the module's own registration table, which the adapter's
-# tests, linked alone, replace with theirs.
+# and the trail's tests, linked alone, replace with theirs.
 if(TAVENCAM_WINDOWS_COMBINED_TESTS)
-  list(APPEND TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES plugin/registration_test.cpp)
+  list(APPEND TAVENCAM_WINDOWS_SKIPPED_TEST_SOURCES plugin/registration_test.cpp
+       trail/registration.cpp)
 endif()
 # (tests/preview's browser test is left out by its folder: the Windows build makes no
 # page template; its command test runs.)

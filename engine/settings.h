@@ -225,32 +225,6 @@ constexpr const SettingRow *setting_of_control(unsigned long id) {
 /// Writes every setting with its default.
 void set_setting_defaults(MotionSettings &settings);
 
-/// The values a setting can hold at all, wherever the value comes from (a scene, a preset
-/// file, the panel). They are wider than the panel's range, which is what the panel
-/// offers, and bound what the engine can compute with: a flag is 0 or 1; a rate (hertz,
-/// cycles, steps, breaths or beats per second) lies within ±1000, above which every frame
-/// rate a scene may have (at most 1000 frames per second) samples it as noise; any other
-/// real (an amount, a factor, a stiffness, a time, an angle) and a curve's point lie
-/// within ±1e6, where the motion's sums stay far from overflowing. An integer takes any 32-bit
-/// value; a popup's index is the panel's matter (an index it does not know loads as its first
-/// entry).
-struct SettingLimits {
-    double min;          ///< lowest value, in the setting's unit
-    double max;          ///< highest value
-    const char *measure; ///< what the setting measures, for messages ("a rate", ...)
-};
-SettingLimits setting_limits(const SettingRow &row);
-
-/// Whether `value` is one the setting of `row` can hold: finite and within its limits.
-bool setting_value_allowed(const SettingRow &row, double value);
-
-/// The refusal of a value the setting cannot hold, in the user's terms, into `out` (cut to
-/// `size`): "Shake Speed (shake_freq): 1e308 is beyond a rate's range, -1000 to 1000
-/// hertz", or "... : nan is not a finite number". `written` is the value as its source
-/// wrote it; null shows `value` in its shortest form. Returns `out`.
-const char *describe_refused_setting(const SettingRow &row, double value, const char *written,
-                                     char *out, std::size_t size);
-
 namespace settings_detail {
 
 /// Each of the first `count` positions of `position(row)` is taken by exactly one row

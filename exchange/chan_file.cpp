@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace tavencam::exchange {
@@ -36,8 +38,12 @@ bool parse_number(std::string_view field, double &value) {
     }
     const char *end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec == std::errc::result_out_of_range) {
-        value = std::numeric_limits<double>::infinity();
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Beyond a double: too large is not finite; too small is the nearest double, 0.
+        const std::string copy(digits);
+        value = std::fabs(std::strtod(copy.c_str(), nullptr)) >= 1.0
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
     } else if (ec != std::errc() || ptr != end) {
         return false;
     }
@@ -69,7 +75,7 @@ std::string number_text(double value) {
 } // namespace
 
 bool parse_chan(std::string_view text, const std::string &name, std::vector<ChanSample> &out,
-                std::string &error) {
+                std::string &error, const ChanOrder &order) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChanSample> samples;
     std::size_t line_start = 0;
@@ -81,10 +87,14 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     };
     while (line_start < text.size()) {
         ++line_number;
-        std::size_t line_end = text.find('\n', line_start);
+        // A line ends in LF, CR LF, or CR alone (as old Mac programs write).
+        std::size_t line_end = text.find_first_of("\r\n", line_start);
         if (line_end == std::string_view::npos) line_end = text.size();
         std::string_view line = text.substr(line_start, line_end - line_start);
         line_start = line_end + 1;
+        if (line_end < text.size() && text[line_end] == '\r' && line_start < text.size() &&
+            text[line_start] == '\n')
+            ++line_start;
         const std::size_t comment = line.find('#');
         if (comment != std::string_view::npos) line = line.substr(0, comment);
 
@@ -117,7 +127,7 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
         }
         ChanSample sample{};
         sample.frame = values[0];
-        sample.pose = from_chan(values + 1, values + 4);
+        sample.pose = from_chan(values + 1, values + 4, order);
         sample.vertical_fov_deg = std::numeric_limits<double>::quiet_NaN();
         if (count == kMaxFields) {
             if (!(values[7] > 0.0 && values[7] < 180.0)) {
@@ -142,23 +152,37 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     return true;
 }
 
-bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error) {
+bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error,
+                    const ChanOrder &order) {
     std::string content;
     if (!read_whole_file(path, content, error)) return false;
-    return parse_chan(content, path, out, error);
+    return parse_chan(content, path, out, error, order);
 }
 
-ChanWriter::ChanWriter(std::FILE *out) : out_(out) {}
+ChanWriter::ChanWriter(std::FILE *out, const ChanOrder &order) : out_(out), order_(order) {}
 
 bool ChanWriter::write(double frame, const Pose &world, double vertical_fov_deg) {
     if (failed_) return false;
-    Pose pose = world;
-    if (has_previous_) nearest_equivalent_hpb(pose.hpb, previous_hpb_);
-    for (int i = 0; i < 3; ++i) previous_hpb_[i] = pose.hpb[i];
-    has_previous_ = true;
-
     double position[3], rotation[3];
-    to_chan(pose, position, rotation);
+    if (is_default_chan_order(order_)) {
+        // The angles map one to one onto heading, pitch and bank: continuity is kept there.
+        Pose pose = world;
+        if (has_previous_) nearest_equivalent_hpb(pose.hpb, previous_hpb_);
+        for (int i = 0; i < 3; ++i) previous_hpb_[i] = pose.hpb[i];
+        to_chan(pose, position, rotation);
+    } else {
+        // In another order the same rule holds for its first, middle and last angles: the
+        // other solution of a rotation is (first + pi, pi - middle, last + pi).
+        to_chan(world, order_, position, rotation);
+        double angles[3];
+        for (int i = 0; i < 3; ++i) angles[i] = rotation[order_.axes[i]] * kDeg;
+        if (has_previous_) nearest_equivalent_hpb(angles, previous_angles_);
+        for (int i = 0; i < 3; ++i) {
+            previous_angles_[i] = angles[i];
+            rotation[order_.axes[i]] = angles[i] / kDeg;
+        }
+    }
+    has_previous_ = true;
     // Eight numbers of at most 32 characters with their separators.
     char line[8 * 33 + 1];
     char *at = put_number(line, frame);

@@ -31,13 +31,15 @@ struct ChanSample {
 /// Reads a .chan file. On failure returns false, leaves `out` unchanged and sets `error`
 /// to one line naming the file, the line and the problem: a line with too few or too many
 /// fields, a field that is not a finite number, a field of view outside (0, 180) degrees,
-/// a frame not after the frame before it, or a file without samples.
-bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error);
+/// a frame not after the frame before it, or a file without samples. The rotations are
+/// applied in `order` (ZXY unless told otherwise).
+bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error,
+                    const ChanOrder &order = ChanOrder{});
 
 /// Parses .chan text; `name` stands for the file in messages. Same contract as
 /// `read_chan_file`.
 bool parse_chan(std::string_view text, const std::string &name, std::vector<ChanSample> &out,
-                std::string &error);
+                std::string &error, const ChanOrder &order = ChanOrder{});
 
 /// Writes .chan lines to a file as they come (nothing is held back). Each line is
 /// "frame tx ty tz rx ry rz" with an eighth field, the vertical field of view, when one is
@@ -46,8 +48,8 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
 /// line before), so interpolating between lines never turns the long way round.
 class ChanWriter {
 public:
-    /// Writes to `out`, which stays owned by the caller.
-    explicit ChanWriter(std::FILE *out);
+    /// Writes to `out`, which stays owned by the caller, rotations in `order`.
+    explicit ChanWriter(std::FILE *out, const ChanOrder &order = ChanOrder{});
     /// One line for `frame` and the item's world pose (host frame). False once a write to
     /// the file has failed.
     /// A field of view that is not finite (the default, NaN) leaves the eighth field out.
@@ -56,9 +58,12 @@ public:
 
 private:
     std::FILE *out_;                           ///< the file written to
+    ChanOrder order_;                          ///< the rotations' order
     bool failed_ = false;                      ///< a write has failed
     bool has_previous_ = false;                ///< a line has been written
     double previous_hpb_[3] = {0.0, 0.0, 0.0}; ///< rotation of the last line, radians
+    /// The last line's angles (radians) in the order's first, middle and last axis.
+    double previous_angles_[3] = {0.0, 0.0, 0.0};
 };
 
 } // namespace tavencam::exchange

@@ -41,6 +41,19 @@ double nearest_turn(double value, double reference) {
     return value - turns * kTwoPi;
 }
 
+// A turn by `angle` (radians) about one of the frame's axes (0 = X, 1 = Y, 2 = Z),
+// counter-clockwise looking down the axis.
+Rotation axis_rotation(int axis, double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    Rotation r{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    r.m[u][u] = c;
+    r.m[u][v] = -s;
+    r.m[v][u] = s;
+    r.m[v][v] = c;
+    return r;
+}
+
 } // namespace
 
 Rotation rotation_from_hpb(const double hpb[3]) {
@@ -201,6 +214,81 @@ Pose from_right_handed(const double pos_rh[3], const double quat_xyzw[4]) {
     Pose pose{};
     position_from_right_handed(pos_rh, pose.position);
     hpb_from_rotation(mirror_z(rotation_from_quaternion(unit)), pose.hpb);
+    return pose;
+}
+
+bool parse_chan_order(const std::string &text, ChanOrder &out) {
+    if (text.size() != 3) return false;
+    ChanOrder order;
+    bool seen[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        const char c = text[static_cast<std::size_t>(i)];
+        const int axis = c >= 'x' && c <= 'z' ? c - 'x' : c >= 'X' && c <= 'Z' ? c - 'X' : -1;
+        if (axis < 0 || seen[axis]) return false;
+        seen[axis] = true;
+        order.axes[i] = axis;
+    }
+    out = order;
+    return true;
+}
+
+std::string chan_order_name(const ChanOrder &order) {
+    std::string name;
+    for (int axis : order.axes) name += static_cast<char>('X' + axis);
+    return name;
+}
+
+bool is_default_chan_order(const ChanOrder &order) {
+    return order.axes[0] == 2 && order.axes[1] == 0 && order.axes[2] == 1;
+}
+
+Rotation rotation_from_chan_angles(const ChanOrder &order, const double xyz_rad[3]) {
+    // Applied first to last: R = R_last · R_middle · R_first.
+    Rotation r = axis_rotation(order.axes[0], xyz_rad[order.axes[0]]);
+    r = multiply(axis_rotation(order.axes[1], xyz_rad[order.axes[1]]), r);
+    return multiply(axis_rotation(order.axes[2], xyz_rad[order.axes[2]]), r);
+}
+
+void chan_angles_from_rotation(const ChanOrder &order, const Rotation &r, double xyz_rad[3]) {
+    // R = R_k(c)·R_j(b)·R_i(a) with i, j, k the axes applied first, second, last. With
+    // e = +1 when (i, j, k) is a cyclic order of (X, Y, Z) and −1 otherwise:
+    // R[k][i] = −e·sin b, and the first column's other entries, R[i][i] and R[j][i], give
+    // cos b; R[k][j] and R[k][k] give a, R[j][i] and R[i][i] give c. Where cos b is 0 the
+    // first and last axes coincide: all of the turn goes into a, read from row j.
+    const int i = order.axes[0], j = order.axes[1], k = order.axes[2];
+    const double e = j == (i + 1) % 3 ? 1.0 : -1.0;
+    const double(&m)[3][3] = r.m;
+    const double cos_b = std::hypot(m[i][i], m[j][i]);
+    double a = 0.0, c = 0.0;
+    const double b = std::atan2(-e * m[k][i], cos_b);
+    if (cos_b > 1e-12) {
+        a = std::atan2(e * m[k][j], m[k][k]);
+        c = std::atan2(e * m[j][i], m[i][i]);
+    } else {
+        a = std::atan2(-e * m[j][k], m[j][j]);
+    }
+    xyz_rad[i] = a;
+    xyz_rad[j] = b;
+    xyz_rad[k] = c;
+}
+
+void to_chan(const Pose &pose, const ChanOrder &order, double pos_rh[3], double rot_deg_xyz[3]) {
+    if (is_default_chan_order(order)) {
+        to_chan(pose, pos_rh, rot_deg_xyz);
+        return;
+    }
+    position_to_right_handed(pose.position, pos_rh);
+    double xyz[3];
+    chan_angles_from_rotation(order, mirror_z(rotation_from_hpb(pose.hpb)), xyz);
+    for (int a = 0; a < 3; ++a) rot_deg_xyz[a] = xyz[a] / kDeg;
+}
+
+Pose from_chan(const double pos_rh[3], const double rot_deg_xyz[3], const ChanOrder &order) {
+    if (is_default_chan_order(order)) return from_chan(pos_rh, rot_deg_xyz);
+    const double xyz[3] = {rot_deg_xyz[0] * kDeg, rot_deg_xyz[1] * kDeg, rot_deg_xyz[2] * kDeg};
+    Pose pose{};
+    position_from_right_handed(pos_rh, pose.position);
+    hpb_from_rotation(mirror_z(rotation_from_chan_angles(order, xyz)), pose.hpb);
     return pose;
 }
 

@@ -28,10 +28,17 @@
 /// order is the same order and the angles map one to one:
 ///   rx = −P, ry = −H, rz = B (converted to degrees), and back H = −ry, P = −rx, B = rz.
 ///
+/// Other .chan rotation orders (`ChanOrder`): the same angles rx, ry, rz about the exchange
+/// frame's X, Y and Z, applied in the order named, first letter first ("XYZ" is the matrix
+/// Rz·Ry·Rx). They go through the rotation matrix R_rh; ZXY keeps the one-to-one mapping
+/// above, so its numbers are those of `to_chan` and `from_chan`.
+///
 /// Poses in the exchange files are world poses; `compose` and `relative` move a pose
 /// between an item's parent space and the world (rigid parents, no scaling).
 #ifndef TAVENCAM_EXCHANGE_CONVENTIONS_H
 #define TAVENCAM_EXCHANGE_CONVENTIONS_H
+
+#include <string>
 
 namespace tavencam::exchange {
 
@@ -84,6 +91,28 @@ Pose from_right_handed(const double pos_rh[3], const double quat_xyzw[4]);
 void to_chan(const Pose &pose, double pos_rh[3], double rot_deg_xyz[3]);
 /// .chan translate and rotate (degrees) to a host pose; angles keep their turns.
 Pose from_chan(const double pos_rh[3], const double rot_deg_xyz[3]);
+
+/// The order in which a .chan file's three rotations are applied.
+struct ChanOrder {
+    int axes[3] = {2, 0, 1}; ///< axes applied first, second, last (0 = X, 1 = Y, 2 = Z): ZXY
+};
+/// "XYZ", "XZY", "YXZ", "YZX", "ZXY" or "ZYX", in either case; false for anything else.
+bool parse_chan_order(const std::string &text, ChanOrder &out);
+/// The order's name, "ZXY" and so on.
+std::string chan_order_name(const ChanOrder &order);
+/// Whether the order is ZXY, the default.
+bool is_default_chan_order(const ChanOrder &order);
+
+/// Host pose to .chan translate and rotate (degrees, about X, Y and Z) in `order`. The
+/// angles are those of the rotation whose middle angle lies in [−90°, 90°]; where it is
+/// ±90° the last angle is 0.
+void to_chan(const Pose &pose, const ChanOrder &order, double pos_rh[3], double rot_deg_xyz[3]);
+/// .chan translate and rotate (degrees) in `order` to a host pose.
+Pose from_chan(const double pos_rh[3], const double rot_deg_xyz[3], const ChanOrder &order);
+
+/// Rotation matrix of .chan angles (radians, about X, Y, Z) applied in `order`, and back.
+Rotation rotation_from_chan_angles(const ChanOrder &order, const double xyz_rad[3]);
+void chan_angles_from_rotation(const ChanOrder &order, const Rotation &r, double xyz_rad[3]);
 
 /// Host position (scene units) to the exchange frame and back: (x, y, z) -> (x, y, −z).
 void position_to_right_handed(const double host[3], double rh[3]);

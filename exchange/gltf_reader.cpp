@@ -10,24 +10,64 @@
 #include "exchange/gltf_reader.h"
 #include "exchange/gltf_tracks.h"
 #include "files/files.h"
+#include "files/input_gate.h"
+#include "host/value_rules.h"
 
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace tavencam::exchange {
 
 using files::read_whole_file;
 
+namespace gltf {
+
+// An affine transform of the right-handed frame: x -> A·x + t.
+struct Affine {
+    double a[3][3]; // rotation times scale, a[row][column]
+    double t[3];    // translation in scene units
+};
+
+// One node of the chain from the read node up to its root: its rest transform and the
+// tracks that move it.
+struct ChainNode {
+    int index = -1;                    // index in the file's nodes
+    bool has_matrix = false;           // the node gives a matrix, not TRS
+    Affine matrix{};                   // that matrix
+    double translation[3] = {0, 0, 0}; // rest translation, scene units
+    double rotation[4] = {0, 0, 0, 1}; // rest rotation, unit quaternion x y z w
+    double scale[3] = {1, 1, 1};       // rest scale, unitless
+    int moves[3] = {-1, -1, -1};       // tracks of translation, rotation and scale, or -1
+};
+
+} // namespace gltf
+
+// The transforms and tracks that place the read node: its chain up to the root, the node
+// first.
+struct GltfChain {
+    int node = -1;                      ///< the read node's index in the file
+    std::vector<gltf::ChainNode> nodes; ///< the chain, the read node first
+    std::vector<gltf::Track> tracks;    ///< the tracks the chain's `moves` index
+};
+
 namespace {
 
+using gltf::Affine;
+using gltf::ChainNode;
 using gltf::number_text;
 using gltf::Problem;
 using gltf::Track;
+
+// --- world poses -----------------------------------------------------------------------
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -48,13 +88,102 @@ bool skip_image(tinygltf::Image *, const int, std::string *, std::string *, int,
     return true;
 }
 
-// --- world poses -----------------------------------------------------------------------
+// --- the file system tinygltf sees -----------------------------------------------------
+// tinygltf opens no path itself: a buffer it names goes through the input gate, relative
+// to the glTF file's own folder, and nowhere else (tinygltf would also try the working
+// folder, and size a folder or a device as a file).
 
-// An affine transform of the right-handed frame: x -> A·x + t.
-struct Affine {
-    double a[3][3]; // rotation times scale, a[row][column]
-    double t[3];    // translation in scene units
+struct GateFiles {
+    std::string folder;  // the glTF file's folder
+    std::string refusal; // the gate's first refusal, for the message
 };
+
+bool gate_file_exists(const std::string &, void *) {
+    return true; // the first place tinygltf asks for is the name itself: the gate decides
+}
+
+std::string gate_expand_path(const std::string &path, void *) {
+    return path; // no "~" or environment variables in a name another file gives
+}
+
+bool gate_read_file(std::vector<unsigned char> *out, std::string *err, const std::string &name,
+                    void *user) {
+    auto &gate = *static_cast<GateFiles *>(user);
+    files::InputRules rules;
+    std::string content, refusal;
+    const std::string shown = "buffer \"" + host::cut_for_message(name, 80) + "\"";
+    if (!files::read_input_file(name, gate.folder, rules, content, refusal, shown)) {
+        if (gate.refusal.empty()) gate.refusal = refusal;
+        if (err != nullptr) *err = refusal;
+        return false;
+    }
+    out->assign(content.begin(), content.end());
+    return true;
+}
+
+bool gate_write_file(std::string *err, const std::string &, const std::vector<unsigned char> &,
+                     void *) {
+    if (err != nullptr) *err = "the reader writes no file";
+    return false;
+}
+
+// --- checks before tinygltf parses -----------------------------------------------------
+
+// Most nodes a file may hold: a camera move needs few, and each costs tinygltf about half
+// a kilobyte whether it is used or not.
+constexpr std::size_t kMaxGltfNodes = 100000;
+
+// The JSON text of a .glb (its first chunk), or the whole text of a .gltf; false for a
+// .glb too short to hold its JSON chunk (tinygltf then says what is wrong).
+bool json_text_of(const std::string &data, bool binary, std::string_view &json_text) {
+    if (!binary) {
+        json_text = data;
+        return true;
+    }
+    if (data.size() < 20) return false;
+    std::uint32_t length = 0;
+    std::memcpy(&length, data.data() + 12, sizeof length);
+    if (length > data.size() - 20) return false;
+    json_text = std::string_view(data).substr(20, length);
+    return true;
+}
+
+// What tinygltf takes without a word: a negative or fractional offset, length, stride or
+// count (it reads them as 0), and more nodes than a move needs.
+bool check_json(std::string_view text, Problem &problem) {
+    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return true; // tinygltf says what is wrong
+    const auto whole = [&](const char *array, const char *member) {
+        const auto list = doc.find(array);
+        if (list == doc.end() || !list->is_array()) return true;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const nlohmann::json &entry = (*list)[i];
+            if (!entry.is_object()) continue;
+            const auto value = entry.find(member);
+            if (value == entry.end() || value->is_number_unsigned()) continue;
+            const std::string where = std::string(array) + "[" + std::to_string(i) + "]." + member;
+            problem = {where, host::cut_for_message(value->dump(), 40) +
+                                  " is not a whole number of at least 0"};
+            return false;
+        }
+        return true;
+    };
+    for (const auto &[array, member] : {std::pair{"buffers", "byteLength"},
+                                        {"bufferViews", "byteOffset"},
+                                        {"bufferViews", "byteLength"},
+                                        {"bufferViews", "byteStride"},
+                                        {"accessors", "byteOffset"},
+                                        {"accessors", "count"}}) {
+        if (!whole(array, member)) return false;
+    }
+    const auto nodes = doc.find("nodes");
+    if (nodes != doc.end() && nodes->is_array() && nodes->size() > kMaxGltfNodes) {
+        problem = {"nodes", "the file holds " + std::to_string(nodes->size()) + " nodes; at most " +
+                                std::to_string(kMaxGltfNodes) + " are read"};
+        return false;
+    }
+    return true;
+}
 
 Affine then(const Affine &parent, const Affine &local) {
     Affine out{};
@@ -78,18 +207,6 @@ Affine from_trs(const double t[3], const double q[4], const double s[3]) {
     }
     return out;
 }
-
-// One node of the chain from the read node up to its root: its rest transform and the
-// tracks that move it.
-struct ChainNode {
-    int index = -1;                             // index in the file's nodes
-    bool has_matrix = false;                    // the node gives a matrix, not TRS
-    Affine matrix{};                            // that matrix
-    double translation[3] = {0, 0, 0};          // rest translation, scene units
-    double rotation[4] = {0, 0, 0, 1};          // rest rotation, unit quaternion x y z w
-    double scale[3] = {1, 1, 1};                // rest scale, unitless
-    const Track *moves[2] = {nullptr, nullptr}; // tracks of translation and rotation, or null
-};
 
 bool read_rest_transform(const tinygltf::Node &node, int index, ChainNode &out, Problem &problem) {
     const std::string path = "nodes[" + std::to_string(index) + "]";
@@ -179,6 +296,30 @@ bool world_pose(const Affine &w, int node, double time, Pose &pose, Problem &pro
     return true;
 }
 
+// The chain's world transform at `time`, from the root down, each node at its rest values
+// where no track moves it, and the read node's world pose from it.
+bool chain_world_pose(const GltfChain &chain, double time, Pose &pose, Problem &problem) {
+    Affine w{};
+    for (std::size_t n = chain.nodes.size(); n-- > 0;) {
+        const ChainNode &c = chain.nodes[n];
+        Affine local = c.matrix;
+        if (!c.has_matrix) {
+            double t[4] = {c.translation[0], c.translation[1], c.translation[2], 0.0};
+            double q[4] = {c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]};
+            double sc[4] = {c.scale[0], c.scale[1], c.scale[2], 0.0};
+            const auto track = [&](int p) -> const Track & {
+                return chain.tracks[static_cast<std::size_t>(c.moves[p])];
+            };
+            if (c.moves[0] >= 0) sample_track(track(0), time, t);
+            if (c.moves[1] >= 0) sample_track(track(1), time, q);
+            if (c.moves[2] >= 0) sample_track(track(2), time, sc);
+            local = from_trs(t, q, sc);
+        }
+        w = n + 1 == chain.nodes.size() ? local : then(w, local);
+    }
+    return world_pose(w, chain.node, time, pose, problem);
+}
+
 // --- the model -------------------------------------------------------------------------
 
 bool fails(Problem &problem, std::string where, std::string what) {
@@ -191,27 +332,19 @@ std::string node_label(const tinygltf::Model &model, int index) {
     return "nodes[" + std::to_string(index) + "]" + (name.empty() ? "" : " ('" + name + "')");
 }
 
-bool is_moving_path(const std::string &path) {
-    return path == "translation" || path == "rotation";
-}
+const char *const kPaths[3] = {"translation", "rotation", "scale"};
 
-// The first channel of `animation` that moves `node` along `path`, or -1.
-int channel_of(const tinygltf::Model &model, int animation, int node, const std::string &path) {
-    if (animation < 0) return -1;
-    const auto &channels = model.animations[animation].channels;
-    for (std::size_t c = 0; c < channels.size(); ++c) {
-        if (channels[c].target_node == node && channels[c].target_path == path) {
-            return static_cast<int>(c);
-        }
-    }
-    return -1;
+std::string animation_label(const tinygltf::Model &model, int animation) {
+    const std::string &name = model.animations[animation].name;
+    return name.empty() ? "animations[" + std::to_string(animation) + "]" : "'" + name + "'";
 }
 
 // The first animation with a channel moving a node of `chain`, or -1.
 int first_animation_moving(const tinygltf::Model &model, const std::vector<int> &chain) {
     for (std::size_t a = 0; a < model.animations.size(); ++a) {
         for (const tinygltf::AnimationChannel &channel : model.animations[a].channels) {
-            if (is_moving_path(channel.target_path) &&
+            const std::string &p = channel.target_path;
+            if ((p == kPaths[0] || p == kPaths[1] || p == kPaths[2]) &&
                 std::find(chain.begin(), chain.end(), channel.target_node) != chain.end()) {
                 return static_cast<int>(a);
             }
@@ -293,37 +426,80 @@ bool choose_node(const tinygltf::Model &model, const std::string &item, int &nod
     return chain_of(node, chain);
 }
 
-// The rest transforms of the chain's nodes and the tracks that move them (`tracks` holds
-// them; `nodes[k].moves` points into it). The tracks come from the animation named
-// "Keyed" where it moves a node, else from the first animation that moves the chain.
-bool read_chain_tracks(const tinygltf::Model &model, int node, const std::vector<int> &chain,
-                       std::vector<ChainNode> &nodes, std::vector<Track> &tracks,
-                       Problem &problem) {
-    if (model.animations.empty()) {
-        return fails(problem, "animations", "no animation: the file has none");
+// The animation that moves `node` along `path`, as (animation, channel), or (-1, -1) for
+// none. Each node's path takes whichever animation moves it; where several do, the one
+// `chosen` names, else the one named "Keyed" (a baked shot: its keyed motion), else the
+// file is refused naming the candidates.
+bool channel_for(const tinygltf::Model &model, int node, int path, const std::string &chosen,
+                 int &animation, int &channel, Problem &problem) {
+    std::vector<std::pair<int, int>> candidates;
+    for (std::size_t a = 0; a < model.animations.size(); ++a) {
+        const auto &channels = model.animations[a].channels;
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].target_node == node && channels[c].target_path == kPaths[path]) {
+                candidates.emplace_back(static_cast<int>(a), static_cast<int>(c));
+                break; // the first channel of an animation for a target is the one it plays
+            }
+        }
     }
-    const int base = first_animation_moving(model, chain);
-    if (base < 0) {
+    animation = channel = -1;
+    if (candidates.empty()) return true;
+    std::size_t pick = candidates.size();
+    if (candidates.size() == 1) {
+        pick = 0;
+    } else {
+        for (const std::string &name : {chosen, std::string("Keyed")}) {
+            for (std::size_t k = 0; k < candidates.size() && pick == candidates.size(); ++k) {
+                if (!name.empty() && model.animations[candidates[k].first].name == name) pick = k;
+            }
+            if (pick < candidates.size() || !chosen.empty()) break;
+        }
+    }
+    if (pick == candidates.size()) {
+        std::string names;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            names += (k == 0                       ? ""
+                      : k + 1 == candidates.size() ? " and "
+                                                   : ", ") +
+                     animation_label(model, candidates[k].first);
+        }
         return fails(problem, node_label(model, node),
-                     "no animation: no animation moves this node or its parents");
+                     std::string("its ") + kPaths[path] + " is moved by several animations, " +
+                         names + (chosen.empty() ? "" : ", none of them '" + chosen + "'") +
+                         ": choose one with --animation NAME");
     }
-    int keyed = -1;
-    for (std::size_t a = 0; a < model.animations.size() && keyed < 0; ++a) {
-        if (model.animations[a].name == "Keyed") keyed = static_cast<int>(a);
+    animation = candidates[pick].first;
+    channel = candidates[pick].second;
+    return true;
+}
+
+// The rest transforms of the chain's nodes and the tracks that move them (`tracks` holds
+// them; `nodes[k].moves` indexes it).
+bool read_chain_tracks(const tinygltf::Model &model, const std::vector<int> &chain,
+                       const std::string &chosen, std::vector<ChainNode> &nodes,
+                       std::vector<Track> &tracks, Problem &problem) {
+    if (!chosen.empty()) {
+        bool known = false;
+        std::string names;
+        for (std::size_t a = 0; a < model.animations.size(); ++a) {
+            known = known || model.animations[a].name == chosen;
+            if (a < 12) names += (a ? ", " : "") + animation_label(model, static_cast<int>(a));
+        }
+        if (model.animations.size() > 12) names += ", ...";
+        if (!known) {
+            return fails(problem, "animations",
+                         "no animation is named '" + chosen + "'" +
+                             (model.animations.empty() ? " (the file has none)"
+                                                       : " (the animations are " + names + ")"));
+        }
     }
     nodes.assign(chain.size(), ChainNode{});
     tracks.clear();
-    tracks.reserve(chain.size() * 2); // never reallocated: `moves` points into it
-    const char *const paths[2] = {"translation", "rotation"};
     for (std::size_t k = 0; k < chain.size(); ++k) {
         if (!read_rest_transform(model.nodes[chain[k]], chain[k], nodes[k], problem)) return false;
-        for (int p = 0; p < 2; ++p) {
-            int animation = keyed;
-            int channel = channel_of(model, keyed, chain[k], paths[p]);
-            if (channel < 0) {
-                animation = base;
-                channel = channel_of(model, base, chain[k], paths[p]);
-            }
+        for (int p = 0; p < 3; ++p) {
+            int animation = -1, channel = -1;
+            if (!channel_for(model, chain[k], p, chosen, animation, channel, problem)) return false;
             if (channel < 0) continue;
             if (nodes[k].has_matrix) {
                 return fails(problem, node_label(model, chain[k]),
@@ -331,51 +507,29 @@ bool read_chain_tracks(const tinygltf::Model &model, int node, const std::vector
                              "takes translation, rotation and scale)");
             }
             tracks.emplace_back();
-            if (!read_track(model, animation, channel, p == 0 ? 3 : 4, tracks.back(), problem)) {
+            if (!read_track(model, animation, channel, p == 1 ? 4 : 3, tracks.back(), problem)) {
                 return false;
             }
-            nodes[k].moves[p] = &tracks.back();
+            nodes[k].moves[p] = static_cast<int>(tracks.size()) - 1;
         }
     }
     return true;
 }
 
-// Every key time of every track, in order, and the node's world pose at each: the
-// chain's transforms from the root down, each at its rest values where no track moves it.
-bool world_poses(const std::vector<ChainNode> &nodes, const std::vector<Track> &tracks, int node,
-                 std::vector<double> &times, std::vector<Pose> &world, Problem &problem) {
-    times.clear();
+// Every key time of every track, in order.
+std::vector<double> key_times(const std::vector<Track> &tracks) {
+    std::vector<double> times;
     for (const Track &track : tracks)
         times.insert(times.end(), track.times.begin(), track.times.end());
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-
-    world.assign(times.size(), Pose{});
-    for (std::size_t k = 0; k < times.size(); ++k) {
-        Affine w{};
-        for (std::size_t n = nodes.size(); n-- > 0;) {
-            const ChainNode &c = nodes[n];
-            Affine local = c.matrix;
-            if (!c.has_matrix) {
-                double t[4] = {c.translation[0], c.translation[1], c.translation[2], 0.0};
-                double q[4] = {c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]};
-                if (c.moves[0]) sample_track(*c.moves[0], times[k], t);
-                if (c.moves[1]) sample_track(*c.moves[1], times[k], q);
-                local = from_trs(t, q, c.scale);
-            }
-            w = n + 1 == nodes.size() ? local : then(w, local);
-        }
-        if (!world_pose(w, node, times[k], world[k], problem)) return false;
-        if (k > 0) nearest_equivalent_hpb(world[k].hpb, world[k - 1].hpb);
-    }
-    return true;
+    return times;
 }
 
-// The node's camera: whether it has one, and a perspective camera's vertical field of
-// view (NaN for none or another kind).
+// The node's camera: whether it has one, and a perspective camera's lens, each entry
+// finite and positive (a vertical field of view below pi radians).
 bool read_camera(const tinygltf::Model &model, int node, GltfImport &out, Problem &problem) {
     out.camera = model.nodes[node].camera >= 0;
-    out.yfov_rad = kNaN;
     if (!out.camera) return true;
     const int cam = model.nodes[node].camera;
     if (cam >= static_cast<int>(model.cameras.size())) {
@@ -383,14 +537,31 @@ bool read_camera(const tinygltf::Model &model, int node, GltfImport &out, Proble
                      "refers to camera " + std::to_string(cam) + ", which is missing");
     }
     const tinygltf::Camera &camera = model.cameras[cam];
-    if (camera.type == "perspective") {
-        const double yfov = camera.perspective.yfov;
-        if (!(yfov > 0.0 && yfov < 3.141592653589793)) {
-            return fails(problem, "cameras[" + std::to_string(cam) + "].perspective.yfov",
-                         number_text(yfov) + " is not an angle between 0 and pi radians");
-        }
-        out.yfov_rad = yfov;
+    if (camera.type != "perspective") return true;
+    const tinygltf::PerspectiveCamera &p = camera.perspective;
+    const std::string path = "cameras[" + std::to_string(cam) + "].perspective.";
+    if (!(p.yfov > 0.0 && p.yfov < 3.141592653589793)) {
+        return fails(problem, path + "yfov",
+                     number_text(p.yfov) + " is not an angle between 0 and pi radians");
     }
+    const struct {
+        const char *name;
+        double value;
+        bool optional; // absent reads as 0
+    } entries[] = {
+        {"aspectRatio", p.aspectRatio, true}, {"znear", p.znear, false}, {"zfar", p.zfar, true}};
+    for (const auto &e : entries) {
+        if (e.optional && e.value == 0.0) continue;
+        if (!(std::isfinite(e.value) && e.value > 0.0)) {
+            return fails(problem, path + e.name,
+                         number_text(e.value) + " is not a finite positive number");
+        }
+    }
+    out.lens.perspective = true;
+    out.lens.yfov_rad = p.yfov;
+    out.lens.aspect_ratio = p.aspectRatio;
+    out.lens.znear = p.znear;
+    out.lens.zfar = p.zfar;
     return true;
 }
 
@@ -409,21 +580,55 @@ void key_spacing(const std::vector<double> &times, GltfImport &out) {
     out.spacing_s = regular ? spacing : 0.0;
 }
 
-bool read_model(const tinygltf::Model &model, const std::string &item, GltfImport &out,
+// The read node's own scale moves neither its position nor its view: it is left out (the
+// rest scale and any scale track), and the report says so when it is not 1.
+void drop_own_scale(const tinygltf::Model &model, int node, ChainNode &own,
+                    const std::vector<Track> &tracks, std::vector<std::string> &notes) {
+    bool scaled = own.scale[0] != 1.0 || own.scale[1] != 1.0 || own.scale[2] != 1.0;
+    if (own.moves[2] >= 0) {
+        const Track &t = tracks[static_cast<std::size_t>(own.moves[2])];
+        const std::size_t stride = t.cubic ? 9 : 3, offset = t.cubic ? 3 : 0;
+        for (std::size_t k = 0; k < t.times.size() && !scaled; ++k) {
+            for (std::size_t c = 0; c < 3; ++c)
+                scaled = scaled || t.values[stride * k + offset + c] != 1.0;
+        }
+    }
+    if (scaled && !own.has_matrix) {
+        notes.push_back(node_label(model, node) +
+                        ": its own scale is ignored (a scale places nothing: it sizes what the "
+                        "node holds; the scale of its parents is applied)");
+    }
+    for (double &c : own.scale) c = 1.0;
+    own.moves[2] = -1;
+}
+
+bool read_model(const tinygltf::Model &model, const GltfReadOptions &options, GltfImport &out,
                 Problem &problem) {
     int node = -1;
     std::vector<int> chain;
-    std::vector<ChainNode> nodes;
-    std::vector<Track> tracks;
+    auto motion = std::make_shared<GltfChain>();
     GltfImport result;
-    if (!choose_node(model, item, node, chain, problem) ||
-        !read_chain_tracks(model, node, chain, nodes, tracks, problem) ||
-        !world_poses(nodes, tracks, node, result.times, result.world, problem))
+    if (!choose_node(model, options.item, node, chain, problem) ||
+        !read_chain_tracks(model, chain, options.animation, motion->nodes, motion->tracks, problem))
         return false;
+    drop_own_scale(model, node, motion->nodes[0], motion->tracks, result.notes);
+    motion->node = node;
     result.name =
         model.nodes[node].name.empty() ? "node " + std::to_string(node) : model.nodes[node].name;
     if (!read_camera(model, node, result, problem)) return false;
+    bool moved = false;
+    for (const ChainNode &c : motion->nodes)
+        moved = moved || c.moves[0] >= 0 || c.moves[1] >= 0 || c.moves[2] >= 0;
+    if (moved) result.times = key_times(motion->tracks);
     key_spacing(result.times, result);
+    result.motion = motion;
+    if (options.key_poses) {
+        result.world.resize(result.times.size());
+        for (std::size_t k = 0; k < result.times.size(); ++k) {
+            if (!chain_world_pose(*motion, result.times[k], result.world[k], problem)) return false;
+            if (k > 0) nearest_equivalent_hpb(result.world[k].hpb, result.world[k - 1].hpb);
+        }
+    }
     out = std::move(result);
     return true;
 }
@@ -433,7 +638,7 @@ bool read_model(const tinygltf::Model &model, const std::string &item, GltfImpor
 // --- entry points ----------------------------------------------------------------------
 
 bool parse_gltf(const std::string &data, const std::string &name, const std::string &base_dir,
-                const std::string &item, GltfImport &out, std::string &error) {
+                const GltfReadOptions &options, GltfImport &out, std::string &error) {
     if (data.empty()) {
         error = name + ": the file is empty";
         return false;
@@ -443,37 +648,123 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
             name + ": the file is too large to read (" + std::to_string(data.size()) + " bytes)";
         return false;
     }
+    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
+    // tinygltf walks the JSON recursively: a deep nesting would run it out of stack.
+    std::string_view json_text;
+    Problem problem;
+    if (json_text_of(data, binary, json_text)) {
+        const std::size_t deep = files::json_too_deep_at(json_text, files::kMaxJsonDepth);
+        if (deep != std::string_view::npos) {
+            error = name + ": JSON nested deeper than " + std::to_string(files::kMaxJsonDepth) +
+                    " levels at byte " + std::to_string(deep + (binary ? 20 : 0));
+            return false;
+        }
+        if (!check_json(json_text, problem)) {
+            error = name + ": " + problem.where + ": " + problem.what;
+            return false;
+        }
+    }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(skip_image, nullptr);
+    GateFiles gate{base_dir.empty() ? std::string(".") : base_dir, {}};
+    loader.SetFsCallbacks(tinygltf::FsCallbacks{gate_file_exists, gate_expand_path, gate_read_file,
+                                                gate_write_file, &gate});
     tinygltf::Model model;
     std::string err, warn;
-    const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
+    // The folder goes to the gate, not to tinygltf: the names it asks for are the
+    // buffers' own.
     const bool loaded =
         binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
                                              reinterpret_cast<const unsigned char *>(data.data()),
-                                             static_cast<unsigned int>(data.size()), base_dir)
+                                             static_cast<unsigned int>(data.size()), "")
                : loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
-                                            static_cast<unsigned int>(data.size()), base_dir);
+                                            static_cast<unsigned int>(data.size()), "");
     if (!loaded) {
-        error = name + ": not a readable glTF file: " +
-                (err.empty() ? std::string("no reason given") : one_line(err));
+        if (!gate.refusal.empty()) {
+            error = name + ": " + gate.refusal;
+        } else if (err.find("Failed to decode 'uri'") != std::string::npos) {
+            // tinygltf repeats the whole URI and never says what is wrong with it.
+            error = name + ": a buffer's data URI does not decode to its byteLength bytes (or "
+                           "is not base64 data)";
+        } else {
+            error = name + ": not a readable glTF file: " +
+                    (err.empty() ? std::string("no reason given")
+                                 : host::cut_for_message(one_line(err), 300));
+        }
         return false;
     }
-    Problem problem;
-    if (!read_model(model, item, out, problem)) {
+    GltfImport result;
+    if (!read_model(model, options, result, problem)) {
         error = name + ": " + problem.where + ": " + problem.what;
         return false;
     }
+    // The buffers read from files of their own, which an output must not replace.
+    for (const tinygltf::Buffer &buffer : model.buffers) {
+        if (buffer.uri.empty() || buffer.uri.rfind("data:", 0) == 0) continue;
+        result.files.push_back((std::filesystem::path(base_dir) / buffer.uri).string());
+    }
+    out = std::move(result);
     return true;
 }
 
-bool read_gltf_file(const std::string &path, const std::string &item, GltfImport &out,
+bool parse_gltf(const std::string &data, const std::string &name, const std::string &base_dir,
+                const std::string &item, GltfImport &out, std::string &error) {
+    GltfReadOptions options;
+    options.item = item;
+    return parse_gltf(data, name, base_dir, options, out, error);
+}
+
+bool read_gltf_file(const std::string &path, const GltfReadOptions &options, GltfImport &out,
                     std::string &error) {
     std::string content;
     if (!read_whole_file(path, content, error)) return false;
     std::string base_dir = std::filesystem::path(path).parent_path().string();
     if (base_dir.empty()) base_dir = ".";
-    return parse_gltf(content, path, base_dir, item, out, error);
+    return parse_gltf(content, path, base_dir, options, out, error);
+}
+
+bool read_gltf_file(const std::string &path, const std::string &item, GltfImport &out,
+                    std::string &error) {
+    GltfReadOptions options;
+    options.item = item;
+    return read_gltf_file(path, options, out, error);
+}
+
+bool gltf_world_at(const GltfImport &in, double time, Pose &world, std::string &error) {
+    if (!in.motion) {
+        error = "no glTF node was read";
+        return false;
+    }
+    Problem problem;
+    if (chain_world_pose(*in.motion, time, world, problem)) return true;
+    error = problem.where + ": " + problem.what;
+    return false;
+}
+
+void snap_gltf_key_times(GltfImport &in, double fps) {
+    const auto snap = [fps](std::vector<double> &times) {
+        double previous = -std::numeric_limits<double>::infinity();
+        for (double &t : times) {
+            double frame = 0.0;
+            // A key keeps its time where snapping would not keep the keys in order.
+            if (whole_frame_of_time(t, fps, frame) && frame / fps > previous) t = frame / fps;
+            previous = t;
+        }
+    };
+    if (in.motion) {
+        for (Track &track : in.motion->tracks) snap(track.times);
+    }
+    snap(in.times);
+}
+
+bool whole_frame_of_time(double time, double fps, double &frame) {
+    const double n = std::round(time * fps);
+    const double exact = n / fps;
+    // A single-precision time lies within half a unit in its last place (2^-24 of its
+    // size) of the exact one; one unit, 2^-23, leaves room for the rate's own rounding.
+    if (!(std::fabs(time - exact) <= std::ldexp(std::fabs(exact), -23) + 1e-12 / fps)) return false;
+    frame = n;
+    return true;
 }
 
 } // namespace tavencam::exchange

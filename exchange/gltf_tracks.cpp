@@ -230,20 +230,16 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
     }
     const tinygltf::AnimationSampler &sampler = anim.samplers[s];
     const std::string path = anim_path + ".samplers[" + std::to_string(s) + "]";
-    if (sampler.interpolation == "CUBICSPLINE") {
-        problem = {path + ".interpolation",
-                   "CUBICSPLINE is not supported (LINEAR and STEP are); bake the curve to "
-                   "LINEAR keys in the program that wrote it"};
-        return false;
-    }
     if (sampler.interpolation != "LINEAR" && sampler.interpolation != "STEP" &&
-        !sampler.interpolation.empty()) {
-        problem = {path + ".interpolation",
-                   "'" + sampler.interpolation + "' is not an interpolation (LINEAR or STEP)"};
+        sampler.interpolation != "CUBICSPLINE" && !sampler.interpolation.empty()) {
+        problem = {path + ".interpolation", "'" + sampler.interpolation +
+                                                "' is not an interpolation (LINEAR, STEP or "
+                                                "CUBICSPLINE)"};
         return false;
     }
     track.components = components;
     track.step = sampler.interpolation == "STEP";
+    track.cubic = sampler.interpolation == "CUBICSPLINE";
     if (!read_accessor(model, sampler.input, TINYGLTF_TYPE_SCALAR, false, path + ".input",
                        track.times, problem) ||
         !read_accessor(model, sampler.output,
@@ -253,7 +249,14 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
     }
     const std::size_t keys = track.times.size();
     const std::size_t outputs = track.values.size() / static_cast<std::size_t>(components);
-    if (outputs != keys) {
+    if (track.cubic && outputs != 3 * keys) {
+        problem = {path, "a CUBICSPLINE sampler holds an in-tangent, a value and an "
+                         "out-tangent for each key: its " +
+                             std::to_string(keys) + " key times need " + std::to_string(3 * keys) +
+                             " output values, it has " + std::to_string(outputs)};
+        return false;
+    }
+    if (!track.cubic && outputs != keys) {
         problem = {path, "mismatched lengths: the input has " + std::to_string(keys) +
                              " key times, the output " + std::to_string(outputs) + " values"};
         return false;
@@ -269,8 +272,11 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
         }
     }
     if (components == 4) {
+        // Each key's value is a rotation. A spline keeps its values and tangents as they
+        // are and is normalised after (sample_track); other keys are normalised here.
+        const std::size_t stride = track.cubic ? 3 : 1, offset = track.cubic ? 1 : 0;
         for (std::size_t k = 0; k < keys; ++k) {
-            double *q = &track.values[4 * k];
+            double *q = &track.values[4 * (stride * k + offset)];
             const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
             if (!(length > 1e-6)) {
                 problem = {path + ".output", "rotation " + std::to_string(k) +
@@ -278,7 +284,9 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
                                                  number_text(length) + ")"};
                 return false;
             }
-            for (int c = 0; c < 4; ++c) q[c] /= length;
+            if (!track.cubic) {
+                for (int c = 0; c < 4; ++c) q[c] /= length;
+            }
         }
     }
     return true;
@@ -291,15 +299,46 @@ void sample_track(const Track &track, double t, double out[4]) {
     const auto it = std::upper_bound(track.times.begin(), track.times.end(), t);
     const std::size_t after = static_cast<std::size_t>(it - track.times.begin());
     const int c = track.components;
-    const auto key = [&](std::size_t k) { return &track.values[k * static_cast<std::size_t>(c)]; };
+    const std::size_t cs = static_cast<std::size_t>(c);
+    // A key's value; a CUBICSPLINE key holds in-tangent, value, out-tangent.
+    const auto key = [&](std::size_t k) {
+        return &track.values[track.cubic ? (3 * k + 1) * cs : k * cs];
+    };
     if (after == 0 || after == n || track.step || track.times[after - 1] == t) {
         const double *v = key(after == 0 ? 0 : after - 1);
         for (int i = 0; i < c; ++i) out[i] = v[i];
+        if (track.cubic && c == 4) {
+            const double length =
+                std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
+            for (int i = 0; i < 4; ++i) out[i] /= length;
+        }
         return;
     }
     const double t0 = track.times[after - 1], t1 = track.times[after];
     const double u = (t - t0) / (t1 - t0);
     const double *a = key(after - 1), *b = key(after);
+    if (track.cubic) {
+        // p(u) = (2u³ − 3u² + 1)·v0 + d·(u³ − 2u² + u)·b0 + (−2u³ + 3u²)·v1 + d·(u³ − u²)·a1
+        // with d = t1 − t0, b0 the first key's out-tangent and a1 the second's in-tangent.
+        const double d = t1 - t0, u2 = u * u, u3 = u2 * u;
+        const double h00 = 2 * u3 - 3 * u2 + 1, h10 = d * (u3 - 2 * u2 + u);
+        const double h01 = -2 * u3 + 3 * u2, h11 = d * (u3 - u2);
+        const double *out_tangent = a + cs, *in_tangent = b - cs;
+        double length = 0.0;
+        for (int i = 0; i < c; ++i) {
+            out[i] = h00 * a[i] + h10 * out_tangent[i] + h01 * b[i] + h11 * in_tangent[i];
+            length += out[i] * out[i];
+        }
+        if (c == 4) {
+            length = std::sqrt(length);
+            if (length > 0.0) {
+                for (int i = 0; i < 4; ++i) out[i] /= length;
+            } else {
+                for (int i = 0; i < 4; ++i) out[i] = a[i];
+            }
+        }
+        return;
+    }
     if (c == 3) {
         for (int i = 0; i < 3; ++i) out[i] = a[i] + u * (b[i] - a[i]);
         return;

@@ -20,21 +20,29 @@ struct Problem {
 /// `value` in full precision (17 significant digits), for messages.
 std::string number_text(double value);
 
-/// A sampled translation (3 values a key) or rotation (4) of one node.
+/// A sampled translation or scale (3 values a key) or rotation (4) of one node.
 struct Track {
-    std::vector<double> times;  ///< seconds, increasing
-    std::vector<double> values; ///< components, key after key (scene units or unit quaternions)
-    int components = 0;         ///< 3 (translation) or 4 (rotation)
-    bool step = false;          ///< STEP, else LINEAR
+    std::vector<double> times; ///< seconds, increasing
+    /// Components, key after key (scene units, unit quaternions or scale factors); for a
+    /// CUBICSPLINE track each key holds its in-tangent, its value and its out-tangent, the
+    /// tangents in units per second.
+    std::vector<double> values;
+    int components = 0; ///< 3 (translation, scale) or 4 (rotation)
+    bool step = false;  ///< STEP
+    bool cubic = false; ///< CUBICSPLINE; neither: LINEAR
 };
 
 /// Reads channel `channel` of animation `animation` into `track` (`components` values a
-/// key). False with the problem when the sampler, its accessors or its keys are bad.
+/// key). False with the problem when the sampler, its accessors or its keys are bad: for
+/// CUBICSPLINE, an output that does not hold three values (in-tangent, value, out-tangent)
+/// for each key time.
 bool read_track(const tinygltf::Model &model, int animation, int channel, int components,
                 Track &track, Problem &problem);
 
 /// The value of a track at time t: the key itself at a key time, held before the first and
-/// after the last key, else interpolated (spherically, the short way, for rotations).
+/// after the last key, else interpolated: LINEAR spherically, the short way, for rotations;
+/// CUBICSPLINE as glTF 2.0 defines it, the Hermite cubic of the two keys' values and
+/// tangents with the tangents scaled by the keys' interval, rotations normalised after.
 void sample_track(const Track &track, double t, double out[4]);
 
 } // namespace tavencam::exchange::gltf

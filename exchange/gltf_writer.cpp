@@ -2,11 +2,13 @@
 // the binary buffer streamed): the buffer's streams, GltfShotWriter's frames, flushed in
 // blocks, and the JSON it finishes with.
 #include "exchange/gltf_writer.h"
+#include "host/value_rules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -38,6 +40,9 @@ namespace {
 
 constexpr std::int64_t kFramesPerFlush = 256;
 constexpr double kDefaultYfov = 0.6981317007977318; // 40 degrees
+constexpr double kDefaultAspectRatio = 16.0 / 9.0;
+constexpr double kDefaultNear = 0.01;
+constexpr double kDefaultFar = 1000.0;
 
 } // namespace
 
@@ -192,9 +197,17 @@ bool GltfShotWriter::frame(double frame, const Pose *final_local, const Pose *ke
     for (std::size_t i = 0; i < items_.size(); ++i) {
         for (const Pose *pose : {&final_local[i], &keyed_local[i]}) {
             for (int c = 0; c < 3; ++c) {
+                const std::string item = "\"" + host::cut_for_message(items_[i].name) +
+                                         "\" at frame " + host::message_number(frame);
                 if (!std::isfinite(pose->position[c]) || !std::isfinite(pose->hpb[c])) {
-                    return fail("item '" + items_[i].name + "' at frame " + number_text(frame) +
-                                ": a position or rotation is not finite");
+                    return fail(item + ": a position or rotation is not finite");
+                }
+                // glTF keeps its keys in single precision.
+                if (std::fabs(pose->position[c]) > static_cast<double>(FLT_MAX)) {
+                    return fail(item + ": a position of " +
+                                host::message_number(pose->position[c]) +
+                                " is more than glTF's single precision holds (at most " +
+                                host::message_number(static_cast<double>(FLT_MAX)) + ")");
                 }
             }
         }
@@ -220,7 +233,7 @@ bool GltfShotWriter::frame(double frame, const Pose *final_local, const Pose *ke
     return true;
 }
 
-bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
+bool GltfShotWriter::complete(std::string &error) {
     if (error_.empty() && frames_done_ != frame_count_) {
         fail(std::to_string(frames_done_) + " frames came of the " + std::to_string(frame_count_) +
              " announced");
@@ -233,7 +246,10 @@ bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
         error = "glTF shot: " + error_;
         return false;
     }
+    return true;
+}
 
+std::string GltfShotWriter::json_text(bool binary) const {
     using json = nlohmann::ordered_json;
     json doc;
     doc["asset"] = {{"version", "2.0"}, {"generator", "Tavencam bake"}};
@@ -252,13 +268,22 @@ bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
         if (!children.empty()) node["children"] = children;
         if (item.parent < 0) roots.push_back(i);
         if (item.camera) {
+            // Each entry as given when it can be a lens, else the default one.
+            const auto entry = [](double value, double fallback) {
+                return std::isfinite(value) && value > 0.0 ? value : fallback;
+            };
             const double yfov = item.yfov_rad > 0.0 && item.yfov_rad < 3.141592653589793
                                     ? item.yfov_rad
                                     : kDefaultYfov;
+            const double znear = entry(item.znear, kDefaultNear);
             node["camera"] = cameras.size();
             cameras.push_back({{"name", item.name},
                                {"type", "perspective"},
-                               {"perspective", {{"yfov", yfov}, {"znear", 0.01}}}});
+                               {"perspective",
+                                {{"aspectRatio", entry(item.aspect_ratio, kDefaultAspectRatio)},
+                                 {"yfov", yfov},
+                                 {"zfar", entry(item.zfar, std::max(kDefaultFar, 2 * znear))},
+                                 {"znear", znear}}}});
         }
         double pos[3], quat[4];
         to_right_handed(first_pose_[i], pos, quat);
@@ -272,7 +297,9 @@ bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
 
     // Buffer, views and accessors: per stream a single-precision view with its accessor
     // (view and accessor indices equal the stream's) and a double-precision view after.
-    doc["buffers"] = json::array({{{"uri", bin_uri_}, {"byteLength", buffer_length_}}});
+    // A .glb holds its buffer in its own binary chunk: the buffer has no URI.
+    doc["buffers"] = binary ? json::array({{{"byteLength", buffer_length_}}})
+                            : json::array({{{"uri", bin_uri_}, {"byteLength", buffer_length_}}});
     json views = json::array(), accessors = json::array();
     const std::uint64_t frames = static_cast<std::uint64_t>(frame_count_);
     for (const Stream &s : streams_) {
@@ -332,9 +359,60 @@ bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
     }
     doc["animations"] = animations;
 
-    const std::string text = doc.dump(1) + "\n";
+    // A name that is not UTF-8 is written with U+FFFD for its stray bytes, as the scene
+    // file does, never thrown over.
+    return doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool GltfShotWriter::finish(std::FILE *gltf, std::string &error) {
+    if (!complete(error)) return false;
+    const std::string text = json_text(false);
     if (std::fwrite(text.data(), 1, text.size(), gltf) != text.size() || std::fflush(gltf) != 0) {
         error = std::string("glTF shot: cannot write the JSON (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool GltfShotWriter::finish_glb(std::FILE *glb, std::string &error) {
+    if (!complete(error)) return false;
+    // The layout of glTF 2.0's binary form: a 12-byte header ("glTF", version 2, total
+    // length), the JSON chunk padded with spaces to 4 bytes, then the buffer as the BIN
+    // chunk (its streams are whole floats and doubles, so 4-byte aligned already), each
+    // chunk after its length and type. Numbers are little-endian.
+    std::string text = json_text(true);
+    text.pop_back(); // the line break
+    while (text.size() % 4 != 0) text += ' ';
+    const std::uint64_t total = 12 + 8 + text.size() + 8 + buffer_length_;
+    if (total > 0xFFFFFFFFull) {
+        error = "glTF shot: " + std::to_string(total) +
+                " bytes are more than a .glb can hold (4 GiB); write .gltf instead";
+        return false;
+    }
+    const auto u32 = [](std::uint64_t v, unsigned char *at) {
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    unsigned char header[20];
+    std::memcpy(header, "glTF", 4);
+    u32(2, header + 4);
+    u32(total, header + 8);
+    u32(text.size(), header + 12);
+    std::memcpy(header + 16, "JSON", 4);
+    unsigned char bin_header[8];
+    u32(buffer_length_, bin_header);
+    std::memcpy(bin_header + 4, "BIN\0", 4);
+    bool ok = std::fwrite(header, 1, sizeof header, glb) == sizeof header &&
+              std::fwrite(text.data(), 1, text.size(), glb) == text.size() &&
+              std::fwrite(bin_header, 1, sizeof bin_header, glb) == sizeof bin_header &&
+              seek_to(bin_, 0);
+    std::vector<unsigned char> block(std::size_t{1} << 16);
+    for (std::uint64_t left = buffer_length_; ok && left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        ok = std::fread(block.data(), 1, n, bin_) == n && std::fwrite(block.data(), 1, n, glb) == n;
+        left -= n;
+    }
+    if (!ok || std::fflush(glb) != 0) {
+        error = std::string("glTF shot: cannot write the .glb (") + std::strerror(errno) + ")";
         return false;
     }
     return true;

@@ -11,7 +11,9 @@
 /// precision; the writer adds the same keys in double precision as buffer views named in
 /// each sampler's "extras" ({"float64": {"input": view, "output": view}}), which the
 /// reader prefers when they match the single-precision keys, so an exported motion reads
-/// back to double precision. Other readers ignore them.
+/// back to double precision. Other readers ignore them. A camera's lens goes out as its
+/// perspective camera's yfov, aspectRatio, znear and zfar. The shot is a .gltf with its
+/// .bin (`finish`) or one .glb (`finish_glb`).
 #ifndef TAVENCAM_EXCHANGE_GLTF_WRITER_H
 #define TAVENCAM_EXCHANGE_GLTF_WRITER_H
 
@@ -31,6 +33,9 @@ struct ShotItem {
     bool camera;      ///< written as a perspective camera
     double yfov_rad;  ///< camera's vertical field of view in radians; outside (0, π): 40°
     bool modified;    ///< carries the modifier: final motion in "Hand-held", keyed in "Keyed"
+    double aspect_ratio = 0; ///< camera's width over height; not finite and positive: 16:9
+    double znear = 0;        ///< near plane, scene units; not finite and positive: 0.01
+    double zfar = 0;         ///< far plane, scene units; not finite and positive: 1000
 };
 
 /// Writes a shot: the frames into `bin` as they come, the JSON at `finish`.
@@ -55,9 +60,17 @@ public:
     /// Writes what is left of the buffer and the JSON into `gltf`. False with a message
     /// when fewer frames came than announced, a frame failed, or a write fails.
     bool finish(std::FILE *gltf, std::string &error);
+    /// Instead of `finish`: writes the shot as one binary .glb into `glb`, the JSON and then
+    /// the buffer, read back from `bin` (which must then be open for reading too, and is
+    /// left as a scratch file). Same failures, and a shot too large for the format (4 GiB).
+    bool finish_glb(std::FILE *glb, std::string &error);
 
 private:
     struct Stream;
+    /// Checks the frames and flushes the buffer; false with the message.
+    bool complete(std::string &error);
+    /// The JSON, with the buffer named by its URI or, for a .glb, by none.
+    std::string json_text(bool binary) const;
     bool fail(const std::string &problem);
     bool flush_streams();
 

@@ -8,6 +8,7 @@
 //                 their blocks), line and column of a syntax error
 //   Entry points  scene_text and parse_scene_text
 #include "exchange/scene_file.h"
+#include "host/value_rules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +145,21 @@ public:
     }
 };
 
+/// A camera's lens entry: a field of view without keys or with one as a number, keyed
+/// ones as a list of keys.
+std::string lens_text(const SceneLensData &lens) {
+    const std::vector<Key> &fov = lens.vertical_fov_deg;
+    std::string t = "{\"vertical_fov\": ";
+    if (fov.size() > 1)
+        t += Writer::keys_text(fov);
+    else
+        t += double_text(fov.empty() ? host::Lens::kDefaultVerticalFovDeg : fov[0].value);
+    t += ", \"aspect_ratio\": " + double_text(lens.aspect_ratio);
+    t += ", \"near\": " + double_text(lens.near_plane);
+    t += ", \"far\": " + double_text(lens.far_plane) + "}";
+    return t;
+}
+
 const char *type_name(LWItemType type) {
     for (const ItemTypeName &t : kItemTypes)
         if (t.type == type) return t.name;
@@ -238,6 +254,9 @@ public:
             if (!real(k[0], here + "/0", key.time) || !real(k[1], here + "/1", key.value))
                 return false;
             if (!std::isfinite(key.time)) return fail(here + "/0", "a key's time must be finite");
+            if (!host::key_value_allowed(key.value))
+                return fail(here + "/1",
+                            "a key's value must be finite, not " + message_number(key.value));
             out.push_back(key);
         }
         return true;
@@ -306,9 +325,52 @@ public:
         return stream(j["blocks"], at + "/blocks", 0, out.blocks);
     }
 
+    /// A lens entry: finite and positive, a field of view below 180 degrees.
+    bool lens_value(const json &j, const std::string &at, double limit, double &out) {
+        if (!real(j, at, out)) return false;
+        if (!(std::isfinite(out) && out > 0.0 && out < limit))
+            return fail(at, "a lens entry must be a finite positive number" +
+                                std::string(limit < HUGE_VAL ? " below 180 (degrees)" : "") +
+                                ", not " + message_number(out));
+        return true;
+    }
+
+    bool lens(const json &j, const std::string &at, SceneLensData &out) {
+        if (!j.is_object()) return fail(at, "expected a lens object");
+        if (!only_keys(j, at, {"vertical_fov", "aspect_ratio", "near", "far"})) return false;
+        if (j.contains("vertical_fov")) {
+            const json &fov = j["vertical_fov"];
+            const std::string here = at + "/vertical_fov";
+            if (fov.is_array()) {
+                if (!keys(fov, here, out.vertical_fov_deg)) return false;
+                for (std::size_t k = 0; k < out.vertical_fov_deg.size(); ++k) {
+                    double v = 0.0;
+                    if (!lens_value(fov[k][1], here + "/" + std::to_string(k) + "/1", 180.0, v))
+                        return false;
+                }
+            } else {
+                double v = 0.0;
+                if (!lens_value(fov, here, 180.0, v)) return false;
+                out.vertical_fov_deg = {host::Key{0.0, v}};
+            }
+        }
+        const struct {
+            const char *name;
+            double *into;
+        } planes[] = {{"aspect_ratio", &out.aspect_ratio},
+                      {"near", &out.near_plane},
+                      {"far", &out.far_plane}};
+        for (const auto &p : planes) {
+            if (j.contains(p.name) && !lens_value(j[p.name], at + "/" + p.name, HUGE_VAL, *p.into))
+                return false;
+        }
+        return true;
+    }
+
     bool item(const json &j, const std::string &at, std::size_t count, SceneItemData &out) {
         if (!j.is_object()) return fail(at, "expected an item object");
-        if (!only_keys(j, at, {"name", "type", "parent", "position", "rotation", "modifiers"}))
+        if (!only_keys(j, at,
+                       {"name", "type", "parent", "position", "rotation", "lens", "modifiers"}))
             return false;
         if (!j.contains("name") || !j["name"].is_string())
             return fail(at, "an item needs a \"name\"");
@@ -346,6 +408,9 @@ public:
                     return false;
             }
         }
+        if (j.contains("lens")) {
+            if (!lens(j["lens"], at + "/lens", out.lens)) return false;
+        }
         if (j.contains("modifiers")) {
             const json &mods = j["modifiers"];
             if (!mods.is_array()) return fail(at + "/modifiers", "expected a list of modifiers");
@@ -374,12 +439,8 @@ public:
                                         std::to_string(kSceneFormatVersion) + ")");
         if (!j.contains("frame_rate")) return fail("", "the file has no \"frame_rate\"");
         if (!real(j["frame_rate"], "/frame_rate", out.frame_rate)) return false;
-        if (!(out.frame_rate >= kMinFrameRate && out.frame_rate <= kMaxFrameRate))
-            return fail("/frame_rate", "the frame rate must be a number of frames per second "
-                                       "from " +
-                                           message_number(kMinFrameRate) + " to " +
-                                           message_number(kMaxFrameRate) + ", not " +
-                                           message_number(out.frame_rate));
+        const std::string rate_problem = host::frame_rate_problem(out.frame_rate);
+        if (!rate_problem.empty()) return fail("/frame_rate", rate_problem);
         if (!j.contains("frame_range")) return fail("", "the file has no \"frame_range\"");
         const json &range = j["frame_range"];
         if (!range.is_array() || range.size() != 2)
@@ -492,6 +553,7 @@ std::string scene_text(const SceneData &scene) {
                 if (!group.empty())
                     fields.push_back(std::string("\"") + kTrackGroups[g] + "\": {" + group + "}");
             }
+            if (item.type == LWI_CAMERA) fields.push_back("\"lens\": " + lens_text(item.lens));
             const bool has_mods = !item.modifiers.empty();
             for (std::size_t f = 0; f < fields.size(); ++f)
                 w.line(3, fields[f] + (f + 1 < fields.size() || has_mods ? "," : ""));

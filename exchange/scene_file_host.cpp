@@ -1,6 +1,7 @@
 // The scene file and the host: capturing the scene (with each modifier's blocks),
 // building a read scene into the host, and the file itself.
 #include "files/files.h"
+#include "files/input_gate.h"
 #include "host/host.h"
 #include "exchange/scene_file.h"
 
@@ -46,6 +47,10 @@ SceneData capture_scene(Host &host) {
             d.position[t] = item->position[t].keys();
             d.rotation[t] = item->rotation[t].keys();
         }
+        d.lens.vertical_fov_deg = item->lens.vertical_fov_deg.keys();
+        d.lens.aspect_ratio = item->lens.aspect_ratio;
+        d.lens.near_plane = item->lens.near_plane;
+        d.lens.far_plane = item->lens.far_plane;
         const std::vector<MotionModifier *> modifiers = item->modifiers;
         for (std::size_t m = 0; m < modifiers.size(); ++m) {
             BlockWriter writer(host.diagnostics(), modifier_context(*item, m));
@@ -98,6 +103,10 @@ bool build_scene(Host &host, const SceneData &scene, const std::string &file_nam
             item.position[t].assign(d.position[t]);
             item.rotation[t].assign(d.rotation[t]);
         }
+        item.lens.vertical_fov_deg.assign(d.lens.vertical_fov_deg);
+        item.lens.aspect_ratio = d.lens.aspect_ratio;
+        item.lens.near_plane = d.lens.near_plane;
+        item.lens.far_plane = d.lens.far_plane;
         built.push_back(&item);
     }
     for (std::size_t i = 0; i < scene.items.size(); ++i)
@@ -118,8 +127,14 @@ bool build_scene(Host &host, const SceneData &scene, const std::string &file_nam
                 return false;
             }
             BlockReader reader(d.blocks, host.diagnostics(), modifier_context(*built[i], m));
-            host.load(*modifier, *reader.state());
+            const char *refused = host.load(*modifier, *reader.state());
             reader.finish();
+            // The module refuses a value its setting cannot hold, naming the block.
+            if (refused != nullptr) {
+                error = file_name + ": at /items/" + std::to_string(i) + "/modifiers/" +
+                        std::to_string(m) + ": " + refused;
+                return false;
+            }
         }
     }
     return true;
@@ -130,47 +145,13 @@ bool save_scene_file(Host &host, const std::string &path, std::string &error) {
 }
 
 bool read_scene_file(const std::string &path, SceneData &out, std::string &error) {
-    // A directory opens as an empty stream on some systems; say what it is instead of
-    // reporting an empty file's syntax error.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot be read (it is a directory)";
-        return false;
-    }
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        error = path + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    // Read in pieces up to the size limit: a read error (a failing disk, a file that
-    // is not a regular file) is reported as one, not as the syntax error of what came
-    // before it, and an endless source (a device) cannot exhaust memory.
+    // Through the input gate: a regular file (a folder, a FIFO or a device is named as
+    // such), at most the scene file's size, nested no deeper than the gate's JSON limit.
+    files::InputRules rules;
+    rules.max_bytes = kMaxSceneFileBytes;
+    rules.max_json_depth = files::kMaxJsonDepth;
     std::string text;
-    char chunk[65536];
-    std::size_t got = 0;
-    bool too_large = false;
-    errno = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        if (text.size() + got > kMaxSceneFileBytes) {
-            too_large = true;
-            break;
-        }
-        text.append(chunk, got);
-    }
-    const bool failed = std::ferror(in) != 0;
-    const int reason = errno;
-    std::fclose(in);
-    if (failed) {
-        error = path + ": reading failed (" +
-                (reason != 0 ? std::strerror(reason) : "the file could not be read") + ")";
-        return false;
-    }
-    if (too_large) {
-        error = path + ": cannot be read (larger than " +
-                std::to_string(kMaxSceneFileBytes / (1024 * 1024)) + " MiB, the most a scene " +
-                "file may hold)";
-        return false;
-    }
+    if (!files::read_input_file(path, "", rules, text, error)) return false;
     return parse_scene_text(text, path, out, error);
 }
 

@@ -8,8 +8,10 @@
 
 namespace tavencam::files {
 
-/// Reads the whole of `path` into `content`, bytes as they are. False, with `content` as it
-/// was, on failure: `error` is "PATH: cannot open (REASON)" when the file cannot be opened,
+/// Reads the whole of `path` into `content`, bytes as they are, through the input gate
+/// (files/input_gate.h: a regular file of at most kMaxInputBytes). False, with `content`
+/// as it was, on failure: `error` is "PATH: cannot open (REASON)" when the file cannot be
+/// opened, "PATH: is not a regular file (...)", "PATH: is larger than 256 MiB", or
 /// "PATH: cannot read (REASON)" when a read fails part-way (a failing disk, for example),
 /// so that a read error is never taken for the syntax error of what came before it.
 bool read_whole_file(const std::filesystem::path &path, std::string &content, std::string &error);

@@ -2,6 +2,8 @@
 // What differs between platforms is in staged_platform.cpp.
 #include "files/staged_files.h"
 
+#include "files/staged_cleanup.h"
+
 #include "files/files.h"
 #include "files/staged_platform.h"
 
@@ -59,6 +61,17 @@ StagedFiles::~StagedFiles() {
 }
 
 std::FILE *StagedFiles::open(const std::string &final_path, std::string &error) {
+    // A final name the folder cannot hold is refused now, before anything of the set
+    // moves, not by its rename at the commit, after others have moved.
+    const std::size_t name_length = final_path.size() - platform::file_name_start(final_path);
+    const std::size_t name_max = platform::longest_file_name(final_path);
+    if (name_length > name_max) {
+        error = final_path.substr(0, platform::file_name_start(final_path)) + "...: a name of " +
+                std::to_string(name_length) +
+                " bytes is too long for a file name (the folder takes " + std::to_string(name_max) +
+                ")";
+        return nullptr;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = temporary_name(final_path);
         const int fd = platform::create_exclusively(temporary);
@@ -77,6 +90,7 @@ std::FILE *StagedFiles::open(const std::string &final_path, std::string &error) 
         }
         pending_.push_back(Entry{final_path, temporary, file});
         final_paths_.push_back(final_path);
+        track_staged_file(temporary);
         return file;
     }
     error = final_path + ": cannot be written (no free temporary name beside it)";
@@ -147,9 +161,12 @@ bool StagedFiles::commit(std::string &error) {
     for (const std::string &folder : folders)
         locks.push_back(std::make_unique<platform::FolderLock>(folder));
 
+    // A stopping signal waits until every file has moved (files/staged_cleanup.h).
+    const StoppingSignalsHeld held;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         std::error_code ec;
         platform::move_into_place(pending_[i].temporary, pending_[i].final_path, ec);
+        if (!ec) untrack_staged_file(pending_[i].temporary);
         if (ec) {
             error = pending_[i].final_path + ": cannot replace the file (" + ec.message() + ")";
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -166,6 +183,7 @@ void StagedFiles::discard() {
         if (e.file != nullptr) std::fclose(e.file);
         std::error_code ignored;
         fs::remove(e.temporary, ignored);
+        untrack_staged_file(e.temporary);
     }
     pending_.clear();
 }

@@ -40,6 +40,10 @@ std::size_t file_name_start(const std::string &path) {
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
+std::size_t longest_file_name(const std::string &) {
+    return 255;
+}
+
 FolderLock::FolderLock(const std::string &) {}
 
 FolderLock::~FolderLock() = default;
@@ -77,6 +81,13 @@ void close_descriptor(int fd) {
 std::size_t file_name_start(const std::string &path) {
     const std::size_t separator = path.find_last_of('/');
     return separator == std::string::npos ? 0 : separator + 1;
+}
+
+std::size_t longest_file_name(const std::string &path) {
+    const std::size_t start = file_name_start(path);
+    const std::string folder = start == 0 ? "." : path.substr(0, start);
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : 255;
 }
 
 FolderLock::FolderLock(const std::string &folder) {

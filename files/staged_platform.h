@@ -27,6 +27,10 @@ void close_descriptor(int fd);
 /// Windows '\\'), else 0.
 std::size_t file_name_start(const std::string &path);
 
+/// The longest file name, in bytes, the folder of `path` takes (255 where it cannot be
+/// asked).
+std::size_t longest_file_name(const std::string &path);
+
 /// Holds an exclusive lock on a folder while files are moved into it, so that the renames
 /// of two runs into one folder do not interleave. A platform without folder locks
 /// (Windows), and a folder that cannot be opened, goes without: each file is still one

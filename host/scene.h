@@ -47,6 +47,27 @@ struct FinalMotion {
     Vec3 scaling{1.0, 1.0, 1.0};
 };
 
+/// A camera's lens as the files from other tools describe it. The host keeps it with the
+/// item and carries it through every file unchanged; the module never reads or changes it.
+struct Lens {
+    /// What a camera without a lens of its own has: 40 degrees vertical, 16:9, planes at
+    /// 0.01 and 1000 scene units.
+    static constexpr double kDefaultVerticalFovDeg = 40.0;
+    static constexpr double kDefaultAspectRatio = 16.0 / 9.0;
+    static constexpr double kDefaultNear = 0.01;
+    static constexpr double kDefaultFar = 1000.0;
+
+    KeyTrack vertical_fov_deg; ///< vertical field of view (degrees); no keys: the default
+    double aspect_ratio = kDefaultAspectRatio; ///< width over height
+    double near_plane = kDefaultNear;          ///< scene units
+    double far_plane = kDefaultFar;            ///< scene units
+
+    /// The vertical field of view at `time` (seconds), in degrees.
+    double vertical_fov_at(double time) const {
+        return vertical_fov_deg.value(time, kDefaultVerticalFovDeg);
+    }
+};
+
 struct Item {
     LWItemID id = nullptr;
     LWItemType type = LWI_OBJECT;
@@ -57,6 +78,7 @@ struct Item {
     ChanGroup *group = nullptr;
     std::vector<MotionModifier *> modifiers; ///< live modifiers, in the order attached
     FinalMotion final_motion;
+    Lens lens; ///< a camera's lens (other items keep the default, unused)
 
     /// Keys all three position tracks at `time` (seconds).
     void key_position(double time, double x, double y, double z);

@@ -9,9 +9,17 @@ namespace tavencam::host {
 std::string message_number(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    char buffer[32];
+    char buffer[400];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0);
-    return std::string(buffer, end.ptr);
+    std::string text(buffer, end.ptr);
+    // Whole numbers up to 1e15 and fractions down to 1e-4 read better without an exponent.
+    const double magnitude = std::fabs(value);
+    if (text.find('e') != std::string::npos && magnitude >= 1e-4 && magnitude < 1e15) {
+        const auto fixed =
+            std::to_chars(buffer, buffer + sizeof buffer, value + 0.0, std::chars_format::fixed);
+        text.assign(buffer, fixed.ptr);
+    }
+    return text;
 }
 
 std::string frame_rate_problem(double fps, const std::string &written) {

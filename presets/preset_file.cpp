@@ -1,6 +1,8 @@
 // User preset file format: the key table, the line writer and the line reader.
 #include "presets/preset_file.h"
 
+#include "engine/setting_limits.h"
+
 #include "presets/conversions.h"
 
 #include <algorithm>
@@ -185,7 +187,7 @@ bool line_allowed(const PresetKey &k, int got, double a, double b, const char *l
         char problem[256];
         const std::string written(word(line, bad_word));
         describe_refused_setting(row, bad, written.c_str(), problem, sizeof problem);
-        std::snprintf(refusal, size, "line %d: %s", line_number, problem);
+        print_cut(refusal, size, "line %d: %s", line_number, problem);
     }
     refused = true;
     return false;

@@ -78,10 +78,11 @@ export class EngineItem {
     if (aim) engine.view(this.at.aim, n * AIM).set(aim);
   }
 
-  // Evaluates the shot: `settings` one number per row of the table, `curves` the curves'
+  // Evaluates the shot (in a scene whose first frame is sceneFirstFrame, which places the
+  // origin of the module's runs): `settings` one number per row of the table, `curves` the curves'
   // points in table order, `fillSamples(view, paramCount)` writes the animatable settings
   // of every frame. Returns a copy of the final motion, 6 doubles per played frame.
-  run(settings, curves, fillSamples, fps) {
+  run(settings, curves, fillSamples, fps, sceneFirstFrame) {
     const e = this.engine;
     const n = this.frames.count;
     e.view(this.at.settings, e.settingCount).set(settings);
@@ -95,7 +96,7 @@ export class EngineItem {
       });
     });
     fillSamples(e.view(this.at.samples, n * e.paramCount), e.paramCount);
-    const written = e.x.tc_run(this.at.settings, this.at.curves, fps, this.frames.first, n,
+    const written = e.x.tc_run(this.at.settings, this.at.curves, fps, sceneFirstFrame, this.frames.first, n,
                                this.frames.playedFrom, this.at.keyed, this.at.samples, this.at.aim,
                                this.at.out);
     if (written !== this.played) throw new Error(`the engine evaluated ${written} frames, not ${this.played}`);

@@ -302,23 +302,29 @@ class Preview {
     return this.tuning.command(input).map(shellWord).join(' ');
   }
 
+  // Copies the command line: through the selection (which works from the file system
+  // without a permission), else through the clipboard service; failing both, the line
+  // stays selected under the buttons.
   copyCommand() {
-    const text = this.commandText();
-    const done = () => this.note('Copied the command.');
-    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(text).then(done, () => this.selectCommand());
-    else this.selectCommand();
-  }
-
-  selectCommand() {
     const range = document.createRange();
     range.selectNodeContents($('command'));
     getSelection().removeAllRanges();
     getSelection().addRange(range);
+    let copied = false;
     try {
-      if (document.execCommand('copy')) this.note('Copied the command.');
+      copied = document.execCommand('copy');
     } catch (e) {
-      this.note('Select the command below and copy it.');
+      copied = false;
     }
+    if (copied) {
+      this.note('Copied the command.');
+      return;
+    }
+    const text = this.commandText();
+    const asked = navigator.clipboard ? navigator.clipboard.writeText(text) : Promise.reject();
+    const late = new Promise((resolve, reject) => setTimeout(reject, 1000));
+    Promise.race([asked, late]).then(() => this.note('Copied the command.'),
+                                     () => this.note('Select the command below and copy it.'));
   }
 
   presetText() {
@@ -461,7 +467,8 @@ class Preview {
       const span = this.to - this.from;
       this.setWindow(this.frame - span / 2, this.frame + span / 2);
     }
-    const probe = { frame: this.frame, time: this.frame / this.fps, camera: this.view.name };
+    const lens = { fov: this.camera.fov, near: this.camera.near, far: this.camera.far, aspect: this.view.aspect };
+    const probe = { frame: this.frame, time: this.frame / this.fps, camera: this.view.name, lens };
     const position = new THREE.Vector3();
     const forward = new THREE.Vector3();
     for (const view of this.views) {

@@ -9,8 +9,8 @@
 // value at every frame of the run when the channel is keyed), its saved scene blocks
 // (the response curves are read from them), its keyed motion and, with a look-at target,
 // the target and the parent's axes at every frame of the run. The run is the shot's frames
-// and, when the shot starts after time 0, the frames from 0 that the module's state
-// replays before its first frame.
+// and, when the shot starts after the scene's origin, the frames from the origin that the
+// module's state replays before its first frame.
 import { Matrix4, Quaternion } from 'three';
 import { EngineItem, base64Doubles } from './engine.js';
 import { ShotError } from './shot.js';
@@ -115,7 +115,8 @@ export class Tuning {
     this.fps = fps;
     if (!isObject(record)) fail('is not a JSON object');
     const run = { first: record.first_frame, count: record.count, playedFrom: record.played_from };
-    if (![run.first, run.count, run.playedFrom].every(Number.isInteger) || run.count <= 0 ||
+    this.sceneFirstFrame = record.scene_first_frame;
+    if (![run.first, run.count, run.playedFrom, this.sceneFirstFrame].every(Number.isInteger) || run.count <= 0 ||
         run.playedFrom < 0 || run.playedFrom >= run.count) fail('has no valid run of frames');
     if (run.first + run.playedFrom !== firstFrame || run.first + run.count - 1 !== lastFrame) {
       fail(`covers frames ${run.first + run.playedFrom} to ${run.first + run.count - 1}, not the shot's ${firstFrame} to ${lastFrame}`);
@@ -175,7 +176,7 @@ export class Tuning {
           }
         }
       };
-      return item.engineItem.run(settings, curves, fill, this.fps);
+      return item.engineItem.run(settings, curves, fill, this.fps, this.sceneFirstFrame);
     });
   }
 

@@ -264,14 +264,16 @@ function bake(scene, args) {
   return join(out, 'motion.csv');
 }
 
-// The page's motion of its one tuned item, in the table's units.
-async function pageMotion(browser) {
-  const motion = await browser.evaluate('JSON.stringify(window.tavencamPreview.motion())');
-  const [rows] = Object.values(JSON.parse(motion));
+// The page's motion of a tuned item (the first when not named), in the table's units.
+async function pageMotion(browser, item) {
+  const motion = JSON.parse(await browser.evaluate('JSON.stringify(window.tavencamPreview.motion())'));
+  const rows = item === undefined ? Object.values(motion)[0] : motion[item];
+  if (!rows) return new Map();
   const deg = 180 / Math.PI;
   return new Map(rows.map(([frame, x, y, z, h, p, b]) => [frame, [x, y, z, h * deg, p * deg, b * deg]]));
 }
 
+const comparisons = { count: 0, worst: 0 };
 function compareMotion(label, got, want) {
   let worst = 0;
   let where = null;
@@ -285,6 +287,8 @@ function compareMotion(label, got, want) {
   }
   check(got.size === want.size, `${label}: the page has ${got.size} frames, the bake ${want.size}`);
   check(worst <= EXACT, `${label}: the page's motion is ${worst} from the bake's at ${JSON.stringify(where)}`);
+  comparisons.count += 1;
+  comparisons.worst = Math.max(comparisons.worst, worst);
   return worst;
 }
 
@@ -378,6 +382,17 @@ async function checkTuning(browser, scene, demoCsv, pageFolder) {
   compareMotion('demo tuned, then baked with the page\'s preset file', await pageMotion(browser),
                 motionTable(bake(scene, ['--preset-file', preset])));
 
+  // The two buttons do their work without a console error, and say so.
+  const noteAfter = async (id) => {
+    await browser.evaluate(`(() => { document.getElementById('settings-note').hidden = true; document.getElementById('${id}').click(); })()`);
+    await browser.waitFor("!document.getElementById('settings-note').hidden");
+    return browser.evaluate("document.getElementById('settings-note').textContent");
+  };
+  const copied = await noteAfter('copy-command');
+  check(/Copied the command|Select the command/.test(copied), `"Copy command" says "${copied}"`);
+  const saved = await noteAfter('save-preset');
+  check(/Saved the preset file/.test(saved), `"Save preset" says "${saved}"`);
+
   // Bad settings in the address are reported, and the rest applied.
   const note = await goTo(browser, '#frame=0&set=Shake%20Amont%3D2&set=Seed%3D12');
   check(/no control "Shake Amont"/.test(note), `a misspelt control in the address is reported as "${note}"`);
@@ -385,18 +400,39 @@ async function checkTuning(browser, scene, demoCsv, pageFolder) {
                 motionTable(bake(scene, ['--set', 'Seed=12'])));
 }
 
-// Shots whose engine inputs differ from the demo's: a setting keyed in the scene (the
-// page keeps its keys, and its control is disabled), a chunk of frames after time 0 (the
-// page replays the frames from 0 as the module does) and a look-at target.
+// Shots whose engine inputs differ from the demo's: two modified cameras, a setting keyed
+// in the scene (the page keeps its keys, and its control is disabled), chunks of frames
+// after the scene's origin (the page replays the frames from the origin as the module
+// does: frame 0, or the scene's first frame when that lies before 0 or far after it) and
+// a look-at target.
 function keyShakeAmount(scene) {
   const camera = scene.items.find((i) => i.name === 'Camera');
   const channels = camera.modifiers[0].blocks.find((b) => b.tag === 'TC3E');
   // The first channel is Shake Amount: three keys instead of its base value.
   channels.data.splice(0, 1, 'TCVP 1 1 0 0 3', '0 0.2', '4 3', '9 1');
 }
+// A second modified camera beside the first, with a seed of its own.
+function addSecondCamera(scene) {
+  const camera = scene.items.find((i) => i.name === 'Camera');
+  const second = JSON.parse(JSON.stringify(camera));
+  second.name = 'Second camera';
+  second.position.x = second.position.x.map(([t, v]) => [t, v + 2]);
+  const main = second.modifiers[0].blocks.find((b) => b.tag === 'TC3M');
+  main.data[0][2] = 7; // the seed
+  scene.items.push(second);
+}
 const SHOTS = [
+  { name: 'two modified cameras', edit: addSecondCamera, items: { Camera: 'motion_Camera.csv', 'Second camera': 'motion_Second_camera.csv' } },
   { name: 'a setting keyed in the scene', edit: keyShakeAmount, keyed: 'Shake Amount' },
+  {
+    name: 'a camera with a lens of its own',
+    edit: (scene) => { scene.items.find((i) => i.name === 'Camera').lens = { vertical_fov: 28, aspect_ratio: 2.35, near: 0.2, far: 450 }; },
+    lens: { fov: 28, aspect: 2.35, near: 0.2, far: 450 },
+  },
   { name: 'frames 120 to 300 of the demo', args: ['--frames', '120-300'] },
+  { name: 'a chunk of a scene numbered from before 0', edit: (scene) => { scene.frame_range = [-40, 300]; }, args: ['--frames', '10-200'] },
+  { name: 'a chunk of a scene numbered from far after 0', edit: (scene) => { scene.frame_range = [1200000, 1200150]; },
+    args: ['--frames', '1200060-1200150'] },
   { name: 'a look-at target', args: ['--set', 'Target=Crate'] },
 ];
 
@@ -412,8 +448,28 @@ async function checkShots(browser, demo) {
     const label = `${shot.name}`;
     const state = await open(browser, join(dir, 'out', 'preview.html'), 200);
     if (!check(state === 'ready', `${label}: the page did not start`)) continue;
-    const own = motionTable(join(dir, 'out', 'motion.csv'));
-    compareMotion(`${label}: the page's engine at the shot's own settings`, await pageMotion(browser), own);
+    const tables = shot.items ?? { [undefined]: 'motion.csv' };
+    for (const [item, csv] of Object.entries(tables)) {
+      compareMotion(`${label}: the page's engine at the shot's own settings (${item})`,
+                    await pageMotion(browser, shot.items ? item : undefined), motionTable(join(dir, 'out', csv)));
+    }
+    const own = motionTable(join(dir, 'out', Object.values(tables)[0]));
+    if (shot.items) {
+      const names = await browser.evaluate("[...document.getElementById('camera').options].map((o) => o.textContent)");
+      check(Object.keys(shot.items).every((n) => names.includes(n)), `${label}: the camera switch lists ${JSON.stringify(names)}`);
+    }
+    if (shot.lens) {
+      const probe = await probeFrame(browser, 100);
+      const shown = await browser.evaluate(`(() => {
+        const c = document.getElementById('view-handheld');
+        return c.clientWidth / c.clientHeight;
+      })()`);
+      const { lens } = probe;
+      check(Math.abs(lens.fov - shot.lens.fov) < 1e-4 && Math.abs(lens.near - shot.lens.near) < 1e-6 &&
+            Math.abs(lens.far - shot.lens.far) < 1e-3 && Math.abs(lens.aspect - shot.lens.aspect) < 1e-6 &&
+            Math.abs(shown - shot.lens.aspect) < 0.02,
+            `${label}: the page looks through ${JSON.stringify(lens)} in views of aspect ${shown.toFixed(3)}, not ${JSON.stringify(shot.lens)}`);
+    }
     if (shot.keyed) {
       const disabled = await browser.evaluate(`document.querySelector('[data-name=${JSON.stringify(shot.keyed)}] input[type=number]').disabled`);
       check(disabled, `${label}: the control of the keyed "${shot.keyed}" can be moved`);
@@ -424,8 +480,11 @@ async function checkShots(browser, demo) {
     // A change on top: the bake of the same input with the same settings.
     const tuning = { preset: 'Documentary', sets: ['Sway Amount=1.5'] };
     await goTo(browser, hashOf(tuning, 200));
-    compareMotion(`${label}, tuned`, await pageMotion(browser),
-                  motionTable(bake(join(dir, 'scene.json'), [...(shot.args ?? []), ...bakeArgs(tuning)])));
+    const baked = bake(join(dir, 'scene.json'), [...(shot.args ?? []), ...bakeArgs(tuning)]);
+    for (const [item, csv] of Object.entries(tables)) {
+      compareMotion(`${label}, tuned (${item})`, await pageMotion(browser, shot.items ? item : undefined),
+                    motionTable(join(dirname(baked), csv)));
+    }
   }
 }
 
@@ -553,6 +612,10 @@ try {
     }
   }
   await checkDamaged(browser, page, 'shot', damages);
+  if (comparisons.count) {
+    console.log(`the page's motion against ${comparisons.count} motion tables: at most ${comparisons.worst} apart ` +
+                '(scene units and degrees)');
+  }
   for (const problem of browser.problems) check(false, `console: ${problem}`);
 } finally {
   await browser.close();

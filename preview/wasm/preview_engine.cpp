@@ -8,7 +8,7 @@
 // memory (tc_alloc). tc_run starts a fresh state and evaluates the frames from
 // `played_from` on, one after the other, exactly as the host's bake calls the module's
 // evaluate for each frame of the shot: the same StepInputs, and a replay source that reads
-// the frames before `played_from` (the lead-in from the scene's time 0, which the state
+// the frames before `played_from` (the lead-in from the scene's origin, which the state
 // replays when the shot starts later) from the same buffers.
 #include "engine/pipeline.h"
 
@@ -130,18 +130,18 @@ __attribute__((export_name("tc_curve_values"))) int tc_curve_values() {
 }
 
 /// Evaluates one item over `count` consecutive frames, frame `first_frame + i` at time
-/// (first_frame + i) / fps: `settings` (tc_setting_count doubles), `curves` (tc_curve_values
-/// doubles per curve row, in table order), `keyed` (9 doubles a frame), `samples`
-/// (tc_param_count doubles a frame), `aim` (13 doubles a frame, or null without a target).
-/// Frames before `played_from` are read only by the state's replay; the frames from
-/// `played_from` on are played in order and their final motion (position, rotation H, P, B)
-/// written to `out`, 6 doubles a frame. Returns the frames written, or -1 for arguments
-/// that name no run.
+/// (first_frame + i) / fps, in a scene whose first frame is `scene_first_frame`: `settings`
+/// (tc_setting_count doubles), `curves` (tc_curve_values doubles per curve row, in table order),
+/// `keyed` (9 doubles a frame), `samples` (tc_param_count doubles a frame), `aim` (13 doubles a
+/// frame, or null without a target). Frames before `played_from` are read only by the state's
+/// replay; the frames from `played_from` on are played in order and their final motion (position,
+/// rotation H, P, B) written to `out`, 6 doubles a frame. Returns the frames written, or -1 for
+/// arguments that name no run.
 __attribute__((export_name("tc_run"))) int tc_run(const double *settings, const double *curves,
-                                                  double fps, int first_frame, int count,
-                                                  int played_from, const double *keyed,
-                                                  const double *samples, const double *aim,
-                                                  double *out) {
+                                                  double fps, int scene_first_frame,
+                                                  int first_frame, int count, int played_from,
+                                                  const double *keyed, const double *samples,
+                                                  const double *aim, double *out) {
     if (settings == nullptr || curves == nullptr || keyed == nullptr || samples == nullptr ||
         out == nullptr || count <= 0 || played_from < 0 || played_from >= count || !(fps > 0.0))
         return -1;
@@ -157,6 +157,7 @@ __attribute__((export_name("tc_run"))) int tc_run(const double *settings, const 
         StepInputs in{};
         in.time = static_cast<double>(first_frame + i) / fps;
         in.frames_per_second = fps;
+        in.first_frame = scene_first_frame;
         read_keyed(keyed + i * kKeyedValues, in.keyed);
         read_sample(samples + i * kParamCount, in.sample);
         if (aim != nullptr) {

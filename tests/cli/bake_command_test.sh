@@ -125,7 +125,7 @@ while IFS='|' read -r status message args; do
         fail "bake ${argv[*]}: changed an earlier bake: $(diff -rq "$scratch/earlier" "$scratch/refused")"
 done <<EOF
 1|in.txt: unknown kind of input (".txt")|$scratch/in.txt
-1|no-such.json: cannot be read|$scratch/no-such.json
+1|no-such.json: cannot open (No such file or directory)|$scratch/no-such.json
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not 0|$scratch/short.chan|--fps|0
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not -24|$scratch/short.chan|--fps=-24
 2|--fps: the frame rate must be from 1 to 1000 frames per second, not inf|$scratch/short.chan|--fps|inf
@@ -141,6 +141,9 @@ done <<EOF
 2|"Seed" is not animatable|$scene|--key|Seed=1@0
 2|--frames takes A-B|$scene|--frames|12.5
 2|--frames 300-400: outside the input's frames 0 to 360|$scene|--frames|300-400
+2|--subframes takes a whole number of evaluations between frames, from 0 to 1000, not "-1"|$scene|--subframes|-1
+2|--subframes takes a whole number|$scene|--subframes|2.5
+2|--subframes takes a whole number|$scene|--subframes|1001
 2|no built-in preset "Wlak"; nearest: "Walk"|$scene|--preset|Wlak
 1|no-preset.txt: no such preset file|$scene|--preset-file|$scratch/no-preset.txt
 2|no control "Shake Amont"; nearest: "Shake Amount"|$scene|--set|Shake Amont=2
@@ -169,6 +172,7 @@ EOF
 # A folder that cannot be made.
 out="$("$tavencam" bake "$scene" --out "$scratch/a-file/out" 2>&1)"
 [ $? -eq 1 ] || fail "an output folder under a file should fail"
-grep -q "a-file.*cannot create the folder" <<<"$out" || fail "unwritable folder message: $out"
+grep -qF "a-file/out: cannot create the folder: $scratch/a-file is a file, not a folder" <<<"$out" ||
+    fail "unwritable folder message: $out"
 
 echo "tavencam bake: all checks passed"

@@ -5,10 +5,11 @@
 # a preset file's lines the module would not read as written are reported by line, and
 # --strict refuses them; `info` tells an input's frames without baking; --frames N bakes
 # one frame.
-# Arguments: the tavencam binary, a scratch directory.
+# Arguments: the tavencam binary, a scratch directory, the exchange fixtures' folder.
 set -uo pipefail
 tavencam="$1"
 scratch="$2"
+exchange="$3"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -92,6 +93,12 @@ out="$("$tavencam" info "$scene")" || fail "info: $out"
 grep -qx "frames 0 to 360 (361 frames at 30 fps, 12.0333 s)" <<<"$out" || fail "info frames: $out"
 grep -qx '  camera "Camera", [0-9]* keys, modifier Tavencam_v2' <<<"$out" || fail "info items: $out"
 grep -qx 'cameras "Camera"' <<<"$out" || fail "info cameras: $out"
+grep -qx 'lens: not given by the input' <<<"$out" || fail "a scene file stores no lens: $out"
+out="$("$tavencam" info "$exchange/camera.chan")" || fail "info .chan: $out"
+grep -qx 'lens: vertical field of view 38.5 to 40 degrees' <<<"$out" || fail "info .chan lens: $out"
+out="$("$tavencam" info "$exchange/camera_rig.glb" --json)" || fail "info .glb: $out"
+python3 -c 'import json,sys; d=json.loads(sys.argv[1]); f=d["vertical_fov_deg"]; assert f["min"] == f["max"] and abs(f["min"] - 28.6479) < 1e-4, f' "$out" ||
+    fail "info .glb lens: $out"
 out="$("$tavencam" info "$scratch/ramp/motion.csv" 2>&1)"
 [ $? -eq 1 ] || fail "info of a file it cannot read should fail (1): $out"
 "$tavencam" info "$scene" --json | python3 -c '

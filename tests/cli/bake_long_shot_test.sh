@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Long takes: a shot of 9,000 frames, numbered from 0 and from 86,400 (one hour of
 # timecode at 24 fps), baked whole and as render-farm chunks far into it. Each chunk, in a
-# process of its own, gives the whole bake's rows of its frames byte for byte.
+# process of its own, gives the whole bake's rows of its frames byte for byte, and so does
+# a whole bake that evaluates between frames as motion blur does.
 # Arguments: the tavencam binary and a scratch directory.
 set -euo pipefail
 tavencam="$1"
@@ -48,6 +49,14 @@ check_shot() {
 }
 
 check_shot from-zero 0 30 8000-8100 4100-4200 6000-6001 8990-9000
+# Three evaluations between frames, as a renderer with motion blur makes, leave the
+# table as it is.
+"$tavencam" bake "$scratch/from-zero.chan" --fps 30 --subframes 3 --format csv --quiet \
+    --out "$scratch/from-zero-blur" >/dev/null
+if ! cmp -s "$scratch/from-zero-whole/motion.csv" "$scratch/from-zero-blur/motion.csv"; then
+    echo "FAIL: --subframes 3 changes the whole bake's table" >&2
+    fail=1
+fi
 check_shot timecode 86400 24 86400-86450 94000-94100 95390-95400
 
 [ "$fail" = 0 ] || exit 1

@@ -64,6 +64,10 @@ assert doc["item"] == "Camera", doc["item"]
 assert v["shake_amount"] == 1.25 and v["shake_seed"] == 7 and v["infl_pos_x"] == 1.0, v
 ' "$out" || fail "controls INPUT shows the input's values"
 
+out="$("$tavencam" controls "$scenes/scene_blocks_v2.json" --item Camra 2>&1)"
+[ $? -eq 2 ] && grep -qF -- '--item: no item "Camra"; nearest: "Camera"' <<<"$out" ||
+    fail "an unknown --item is a usage error (2): $out"
+
 # --- naming --------------------------------------------------------------------------------
 for name in "Shake Amount" "Motion/Shake Amount" 0x8100 33024 shake_amount ShakeAmount; do
     out="$("$tavencam" panel --set "$name=2.5" 2>&1)" || fail "--set $name: $out"
@@ -71,7 +75,7 @@ for name in "Shake Amount" "Motion/Shake Amount" 0x8100 33024 shake_amount Shake
         fail "--set $name names Shake Amount: $out"
 done
 out="$("$tavencam" panel --set always_gait=on 2>&1)" || fail "--set always_gait: $out"
-grep -q '^set At Rest = on$' <<<"$out" || fail "a preset key names an At Rest switch: $out"
+grep -q '^set At Rest (0x8204) = on$' <<<"$out" || fail "a preset key names an At Rest switch: $out"
 out="$("$tavencam" panel --set InfluenceRotB=0.25 2>&1)" || fail "--set InfluenceRotB: $out"
 grep -q '^set infl_rot_b = 0.250 factor (channel InfluenceRotB)$' <<<"$out" ||
     fail "an influence is set through its channel: $out"

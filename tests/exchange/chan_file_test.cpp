@@ -60,6 +60,27 @@ TEST(ChanRead, CommentsBlankLinesLineEndsAndNumberForms) {
     EXPECT_DOUBLE_EQ(p.hpb[2], 0.1 * kDeg);
 }
 
+// Line endings of every platform read alike (CR alone included, with its lines counted),
+// and a number below the smallest double is that double's nearest, 0.
+TEST(ChanRead, LineEndingsAndTinyNumbersReadAsWritten) {
+    for (const char *text :
+         {"1 0 1.6 0 0 0 0\n2 1e-400 1.6 0 0 0 0\n", "1 0 1.6 0 0 0 0\r\n2 1e-400 1.6 0 0 0 0\r\n",
+          "1 0 1.6 0 0 0 0\r2 -1e-400 1.6 0 0 0 0\r"}) {
+        SCOPED_TRACE(text);
+        std::vector<ChanSample> samples;
+        std::string error;
+        ASSERT_TRUE(parse_chan(text, "shot.chan", samples, error)) << error;
+        ASSERT_EQ(samples.size(), 2u);
+        EXPECT_EQ(samples[1].frame, 2.0);
+        EXPECT_EQ(samples[1].pose.position[0], 0.0);
+        EXPECT_EQ(samples[1].pose.position[1], 1.6);
+    }
+    std::vector<ChanSample> samples;
+    std::string error;
+    EXPECT_FALSE(parse_chan("1 0 0 0 0 0 0\r2 0 0 0\r", "shot.chan", samples, error));
+    EXPECT_NE(error.find("shot.chan:2: expected 7 or 8 numbers"), std::string::npos) << error;
+}
+
 TEST(ChanRead, BadLinesAreRefusedNamingFileLineAndProblem) {
     const struct {
         const char *text;
@@ -121,8 +142,10 @@ TEST_F(ChanFiles, WrittenLinesAreShortestNumbersSeparatedByTabs) {
     EXPECT_EQ(read(path), "3\t0.1\t-2\t-1e-07\t0\t0\t0\n4.5\t0\t0\t0\t0\t0\t0\t39.6\n");
 }
 
-// The exported move read back is the move that went in: frames and positions exactly,
-// angles to 1e-12, headings past half a turn included.
+// The exported move read back is the move that went in, in every rotation order: frames,
+// positions and fields of view exactly, rotations to 1e-12 (the very angles in the default
+// order, the same rotation in the others), headings past half a turn included; and the
+// written angles stay continuous from line to line in every order.
 TEST_F(ChanFiles, AWrittenMoveReadsBackAsTheSameMotion) {
     std::vector<ChanSample> want;
     for (int k = 0; k < 240; ++k) {
@@ -134,26 +157,56 @@ TEST_F(ChanFiles, AWrittenMoveReadsBackAsTheSameMotion) {
         s.vertical_fov_deg = k % 3 == 0 ? 25.0 + 0.1 * k : std::nan("");
         want.push_back(s);
     }
-    const fs::path path = dir / "move.chan";
-    std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ChanWriter writer(file);
-    for (const ChanSample &s : want) ASSERT_TRUE(writer.write(s.frame, s.pose, s.vertical_fov_deg));
-    ASSERT_EQ(std::fclose(file), 0);
+    for (const char *name : {"ZXY", "XYZ", "XZY", "YXZ", "YZX", "ZYX"}) {
+        SCOPED_TRACE(name);
+        ChanOrder order;
+        ASSERT_TRUE(parse_chan_order(name, order));
+        const fs::path path = dir / (std::string(name) + ".chan");
+        std::FILE *file = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ChanWriter writer(file, order);
+        for (const ChanSample &s : want)
+            ASSERT_TRUE(writer.write(s.frame, s.pose, s.vertical_fov_deg));
+        ASSERT_EQ(std::fclose(file), 0);
 
-    std::vector<ChanSample> got;
-    std::string error;
-    ASSERT_TRUE(read_chan_file(path.string(), got, error)) << error;
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t k = 0; k < want.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(got[k].frame, want[k].frame);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(got[k].pose.position[i], want[k].pose.position[i]);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[k].pose.hpb[i], want[k].pose.hpb[i], 1e-12);
-        if (std::isnan(want[k].vertical_fov_deg)) {
-            EXPECT_TRUE(std::isnan(got[k].vertical_fov_deg));
-        } else {
-            EXPECT_EQ(got[k].vertical_fov_deg, want[k].vertical_fov_deg);
+        std::vector<ChanSample> got;
+        std::string error;
+        ASSERT_TRUE(read_chan_file(path.string(), got, error, order)) << error;
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(got[k].frame, want[k].frame);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(got[k].pose.position[i], want[k].pose.position[i]);
+            if (is_default_chan_order(order)) {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(got[k].pose.hpb[i], want[k].pose.hpb[i], 1e-12);
+            } else {
+                const Rotation a = rotation_from_hpb(got[k].pose.hpb);
+                const Rotation b = rotation_from_hpb(want[k].pose.hpb);
+                for (int i = 0; i < 9; ++i)
+                    EXPECT_NEAR(a.m[i / 3][i % 3], b.m[i / 3][i % 3], 1e-12);
+            }
+            if (std::isnan(want[k].vertical_fov_deg)) {
+                EXPECT_TRUE(std::isnan(got[k].vertical_fov_deg));
+            } else {
+                EXPECT_EQ(got[k].vertical_fov_deg, want[k].vertical_fov_deg);
+            }
+        }
+        // Between lines 1/24 s apart no angle jumps (by a turn or to the other solution),
+        // except where the order loses an axis (its middle angle near 90 degrees, which
+        // this move passes in XYZ), where the first and last angles turn fast.
+        std::istringstream lines(read(path));
+        std::string line;
+        double previous[3] = {0, 0, 0};
+        for (int k = 0; std::getline(lines, line); ++k) {
+            std::istringstream fields(line);
+            double v[7];
+            for (double &x : v) fields >> x;
+            const double middle = std::abs(std::remainder(v[4 + order.axes[1]], 180.0));
+            for (int i = 0; i < 3 && k > 0 && middle < 80.0; ++i)
+                EXPECT_LT(std::abs(v[4 + i] - previous[i]), 20.0) << "line " << k << " axis " << i;
+            for (int i = 0; i < 3; ++i) previous[i] = v[4 + i];
         }
     }
 }

@@ -240,4 +240,56 @@ TEST(Conventions, NearestEquivalentKeepsAContinuousMotionsAngles) {
     EXPECT_NEAR(hpb[2], 0.0, kTol);
 }
 
+// Every .chan rotation order: the camera the angles describe, turned here about fixed axes
+// in the order named, looks where the host item made of them looks; angles written in an
+// order and read back in it give the same camera, through the axis locks of each order;
+// the default order writes the angles of the one-to-one mapping; and the names parse.
+TEST(Conventions, EveryChanOrderLooksWhereItsAnglesTurnTheCamera) {
+    Host host;
+    Item &camera = host.scene().add_item(LWI_CAMERA, "Camera");
+    const V3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const char *name : {"XYZ", "XZY", "YXZ", "YZX", "ZXY", "ZYX"}) {
+        SCOPED_TRACE(name);
+        ChanOrder order;
+        ASSERT_TRUE(parse_chan_order(name, order));
+        EXPECT_EQ(chan_order_name(order), name);
+        const auto turned = [&](const double deg[3], V3 v) {
+            for (int axis : order.axes) v = rotate_about(axes[axis], deg[axis] * kDeg, v);
+            return v;
+        };
+        const double cases[][3] = {{10, 20, 30}, {-80, 135, -45}, {90, 0, 0},
+                                   {0, 90, 0},   {0, 0, -90},     {5, -400, 720},
+                                   {33, 90, 7},  {-12, -90, 64},  {179, 1, -179}};
+        for (const auto &deg : cases) {
+            SCOPED_TRACE(testing::Message() << deg[0] << " " << deg[1] << " " << deg[2]);
+            const double pos[3] = {1, 2, 3};
+            const Pose pose = from_chan(pos, deg, order);
+            camera.key_rotation(0.0, pose.hpb[0], pose.hpb[1], pose.hpb[2]);
+            const ServiceView view = service_view(camera);
+            expect_v3(mirrored(view.forward), turned(deg, {0, 0, -1}), "forward");
+            expect_v3(mirrored(view.up), turned(deg, {0, 1, 0}), "up");
+
+            double pos_back[3], deg_back[3];
+            to_chan(pose, order, pos_back, deg_back);
+            expect_v3({pos_back[0], pos_back[1], pos_back[2]}, {1, 2, 3}, "position");
+            expect_v3(turned(deg_back, {0, 0, -1}), turned(deg, {0, 0, -1}), "forward back");
+            expect_v3(turned(deg_back, {0, 1, 0}), turned(deg, {0, 1, 0}), "up back");
+            // The default order maps angles one to one and keeps them as they are.
+            if (!is_default_chan_order(order)) {
+                EXPECT_LE(std::abs(deg_back[order.axes[1]]), 90.0);
+            }
+        }
+    }
+    ChanOrder order;
+    ASSERT_TRUE(parse_chan_order("zxy", order));
+    EXPECT_TRUE(is_default_chan_order(order));
+    const Pose pose{{0, 0, 0}, {0.3, -0.2, 1.1}};
+    double pos[3], by_order[3], one_to_one[3];
+    to_chan(pose, order, pos, by_order);
+    to_chan(pose, pos, one_to_one);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(by_order[a], one_to_one[a]);
+    for (const char *bad : {"", "XY", "XXY", "XYZW", "ABC", "X Y"})
+        EXPECT_FALSE(parse_chan_order(bad, order)) << bad;
+}
+
 } // namespace

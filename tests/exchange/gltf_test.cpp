@@ -4,7 +4,9 @@
 //
 // Index
 //   Reading   a world motion through the parent, with linear and step keys, from both
-//             file forms; bad files refused naming the file, the JSON path and the problem
+//             file forms; bad files refused naming the file, the JSON path and the problem;
+//             small files in memory: an animation per node, single-precision key times,
+//             CUBICSPLINE, scale and the lens
 //   Writing   a shot in a scratch folder: read back as the keyed motion, checked against
 //             the rules a glTF reader relies on, and a writer given wrong frames or items
 #include "exchange/gltf_reader.h"
@@ -52,7 +54,11 @@ TEST(GltfRead, WorldMotionThroughTheParentWithLinearAndStepKeys) {
         ASSERT_TRUE(read_gltf_file(kFixtures + file, "", got, error)) << error;
         EXPECT_EQ(got.name, "Shot camera");
         EXPECT_TRUE(got.camera);
-        EXPECT_EQ(got.yfov_rad, 0.5);
+        EXPECT_TRUE(got.lens.perspective);
+        EXPECT_EQ(got.lens.yfov_rad, 0.5);
+        EXPECT_EQ(got.lens.znear, 0.1);
+        EXPECT_EQ(got.lens.aspect_ratio, 0.0);                      // none in the file
+        EXPECT_EQ(got.lens.zfar, 0.0);                              // none: infinite
         ASSERT_EQ(got.times, (std::vector<double>{0.0, 0.5, 1.0})); // both tracks' times
         EXPECT_TRUE(got.regular);
         EXPECT_EQ(got.spacing_s, 0.5);
@@ -82,8 +88,6 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
         const char *file, *item, *message;
     } cases[] = {
         {"bad_no_camera.gltf", "", "nodes: no camera: no node carries a camera"},
-        {"bad_no_animation.gltf", "", "animations: no animation: the file has none"},
-        {"camera_rig.gltf", "Rig", "nodes[0] ('Rig'): no animation: no animation moves this"},
         {"camera_rig.gltf", "Crane",
          "nodes: no node is named 'Crane' (the nodes are 'Rig', "
          "'Shot camera')"},
@@ -94,8 +98,8 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
          "animations[0].samplers[0].output (accessors[1]): value 1 "
          "is not finite"},
         {"bad_cubicspline.gltf", "",
-         "animations[0].samplers[0].interpolation: CUBICSPLINE is "
-         "not supported"},
+         "animations[0].samplers[0]: a CUBICSPLINE sampler holds an in-tangent, a value and "
+         "an out-tangent for each key: its 2 key times need 6 output values, it has 2"},
         {"bad_missing_accessor.gltf", "",
          "animations[0].samplers[1].output: refers to accessor "
          "9, which is missing"},
@@ -112,7 +116,8 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
          "animations[0].samplers[0].output (accessors[1]): "
          "4611686018427387904 values from byte 0 do not fit in "
          "bufferViews[1] of 24 bytes"},
-        {"bad_missing_buffer.gltf", "", "not a readable glTF file"},
+        {"bad_missing_buffer.gltf", "",
+         "buffer \"no_such_buffer.bin\": cannot open (No such file or directory)"},
         {"bad_not_json.gltf", "", "not a readable glTF file"},
         {"no_such_file.gltf", "", "cannot open"},
     };
@@ -126,6 +131,233 @@ TEST(GltfRead, BadFilesAreRefusedNamingFileJsonPathAndProblem) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(got.name, "untouched");
         EXPECT_TRUE(got.world.empty());
+    }
+}
+
+// A small glTF in memory: `accessors` are float arrays (count, type) laid one after the
+// other in one buffer given as a data URI; nodes, cameras and animations as JSON.
+struct Blob {
+    std::vector<float> values;
+    const char *type; // "SCALAR", "VEC3", "VEC4"
+};
+
+std::string base64(const std::string &bytes) {
+    static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+std::string small_gltf(const json &nodes, const std::vector<Blob> &blobs, const json &animations,
+                       const json &cameras = json::array({{{"type", "perspective"},
+                                                           {"perspective",
+                                                            {{"yfov", 0.7}, {"znear", 0.1}}}}})) {
+    std::string data;
+    json views = json::array(), accessors = json::array();
+    for (const Blob &b : blobs) {
+        const std::size_t width = std::string(b.type) == "SCALAR" ? 1 : b.type[3] - '0';
+        views.push_back(
+            {{"buffer", 0}, {"byteOffset", data.size()}, {"byteLength", b.values.size() * 4}});
+        accessors.push_back({{"bufferView", views.size() - 1},
+                             {"componentType", 5126},
+                             {"count", b.values.size() / width},
+                             {"type", b.type}});
+        data.append(reinterpret_cast<const char *>(b.values.data()), b.values.size() * 4);
+    }
+    json doc = {{"asset", {{"version", "2.0"}}},
+                {"nodes", nodes},
+                {"cameras", cameras},
+                {"buffers",
+                 {{{"byteLength", data.size()},
+                   {"uri", "data:application/octet-stream;base64," + base64(data)}}}},
+                {"bufferViews", views},
+                {"accessors", accessors},
+                {"animations", animations}};
+    return doc.dump();
+}
+
+json channel(int sampler, int node, const char *path) {
+    return {{"sampler", sampler}, {"target", {{"node", node}, {"path", path}}}};
+}
+json sampler(int input, int output, const char *interpolation = "LINEAR") {
+    return {{"input", input}, {"output", output}, {"interpolation", interpolation}};
+}
+
+bool parse(const std::string &text, GltfImport &got, std::string &error,
+           const std::string &animation = "", const std::string &item = "") {
+    GltfReadOptions options;
+    options.item = item;
+    options.animation = animation;
+    return parse_gltf(text, "mem.gltf", ".", options, got, error);
+}
+
+// A camera under a rig, each moved by an animation of its own (as Blender writes them by
+// default): both motions count. Where two animations move the same node and path, the
+// file is refused naming them unless --animation chooses; a name not in the file is
+// refused listing the animations; "Keyed" wins in a shot of ours.
+TEST(GltfRead, EachNodeTakesTheAnimationThatMovesIt) {
+    const json nodes = {{{"name", "Rig"}, {"children", {1}}}, {{"name", "Cam"}, {"camera", 0}}};
+    const std::vector<Blob> blobs = {{{0, 1}, "SCALAR"},
+                                     {{0, 0, 0, 4, 0, 0}, "VEC3"},   // the rig: +X
+                                     {{0, 0, 0, 0, 2, 0}, "VEC3"},   // the camera: +Y
+                                     {{0, 0, 0, 0, 0, -6}, "VEC3"}}; // another: -Z
+    const auto anim = [](const char *name, int output, int node) {
+        return json{{"name", name},
+                    {"channels", {channel(0, node, "translation")}},
+                    {"samplers", {sampler(0, output)}}};
+    };
+    const std::string separate =
+        small_gltf(nodes, blobs, {anim("RigAction", 1, 0), anim("CamAction", 2, 1)});
+    const std::string rival = small_gltf(
+        nodes, blobs, {anim("RigAction", 1, 0), anim("CamAction", 2, 1), anim("Other", 3, 1)});
+    const std::string ours =
+        small_gltf(nodes, blobs, {anim("Hand-held", 3, 1), anim("Keyed", 2, 1)});
+    const struct {
+        const std::string *file;
+        const char *animation;
+        double want[3]; // the camera's world position at 1 s (host frame: Z mirrored)
+        const char *refusal;
+    } cases[] = {
+        {&separate, "", {4, 2, 0}, nullptr},
+        {&separate, "CamAction", {4, 2, 0}, nullptr},
+        {&rival, "CamAction", {4, 2, 0}, nullptr},
+        {&rival, "Other", {4, 0, 6}, nullptr},
+        {&ours, "", {0, 2, 0}, nullptr},
+        {&ours, "Hand-held", {0, 0, 6}, nullptr},
+        {&rival,
+         "",
+         {},
+         "mem.gltf: nodes[1] ('Cam'): its translation is moved by several animations, "
+         "'CamAction' and 'Other': choose one with --animation NAME"},
+        {&rival,
+         "RigAction",
+         {},
+         "mem.gltf: nodes[1] ('Cam'): its translation is moved by several animations, "
+         "'CamAction' and 'Other', none of them 'RigAction': choose one"},
+        {&separate,
+         "Walk",
+         {},
+         "mem.gltf: animations: no animation is named 'Walk' (the animations are "
+         "'RigAction', 'CamAction')"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.animation);
+        GltfImport got;
+        std::string error;
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(parse(*c.file, got, error, c.animation));
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+            continue;
+        }
+        ASSERT_TRUE(parse(*c.file, got, error, c.animation)) << error;
+        EXPECT_EQ(got.name, "Cam");
+        Pose at_end{};
+        ASSERT_TRUE(gltf_world_at(got, 1.0, at_end, error)) << error;
+        expect_near3(at_end.position, {c.want[0], c.want[1], c.want[2]}, 1e-12, "position");
+    }
+}
+
+// Key times stored in single precision, as Blender stores them, land on whole frames:
+// every start and end frame from 1 to 240 at the common rates; times between frames do not.
+TEST(GltfRead, SinglePrecisionKeyTimesAreWholeFrames) {
+    for (double fps : {24.0, 25.0, 30.0, 30000.0 / 1001.0}) {
+        SCOPED_TRACE(fps);
+        for (int n = 1; n <= 240; ++n) {
+            double frame = 0.0;
+            const float time = static_cast<float>(n / fps);
+            ASSERT_TRUE(whole_frame_of_time(time, fps, frame)) << n;
+            ASSERT_EQ(frame, n);
+            const float between = static_cast<float>((n + 0.25) / fps);
+            ASSERT_FALSE(whole_frame_of_time(between, fps, frame)) << n;
+        }
+    }
+}
+
+// CUBICSPLINE as glTF 2.0 defines it: keys taken from a cubic, values and slopes per
+// second, give the cubic back between keys of unequal spacing; a rotation spline is
+// normalised after. Numbers and times are exact in single precision.
+TEST(GltfRead, CubicSplineKeysFromACubicGiveTheCubicBack) {
+    const auto p = [](double t) { return 0.5 + 1.25 * t - 0.75 * t * t + 0.125 * t * t * t; };
+    const auto dp = [](double t) { return 1.25 - 1.5 * t + 0.375 * t * t; };
+    const double times[] = {0.0, 0.5, 2.0, 3.0};
+    // Per key: in-tangent, value, out-tangent. The translation's x follows the cubic, y
+    // twice it, z stays; the rotation is (0, y, 0, w) with y the cubic and w a still 1.
+    std::vector<float> translation, rotation;
+    for (double t : times) {
+        const float v = static_cast<float>(p(t)), d = static_cast<float>(dp(t));
+        translation.insert(translation.end(), {d, 2 * d, 0.0f, v, 2 * v, 0.0f, d, 2 * d, 0.0f});
+        rotation.insert(rotation.end(),
+                        {0.0f, d, 0.0f, 0.0f, 0.0f, v, 0.0f, 1.0f, 0.0f, d, 0.0f, 0.0f});
+    }
+    const std::vector<Blob> blobs = {
+        {{0.0f, 0.5f, 2.0f, 3.0f}, "SCALAR"}, {translation, "VEC3"}, {rotation, "VEC4"}};
+    const json animations = {
+        {{"channels", {channel(0, 0, "translation"), channel(1, 0, "rotation")}},
+         {"samplers", {sampler(0, 1, "CUBICSPLINE"), sampler(0, 2, "CUBICSPLINE")}}}};
+    const std::string file = small_gltf({{{"name", "Cam"}, {"camera", 0}}}, blobs, animations);
+    GltfImport got;
+    std::string error;
+    ASSERT_TRUE(parse(file, got, error)) << error;
+    EXPECT_EQ(got.times, (std::vector<double>{0.0, 0.5, 2.0, 3.0}));
+    for (double t = -0.5; t <= 3.5; t += 0.0625) {
+        SCOPED_TRACE(t);
+        const double c = std::min(std::max(t, 0.0), 3.0); // held outside the keys
+        Pose pose{};
+        ASSERT_TRUE(gltf_world_at(got, t, pose, error)) << error;
+        expect_near3(pose.position, {p(c), 2 * p(c), 0.0}, 1e-12, "position");
+        // The spline of (0, y, 0, 1) normalised: a turn about Y by 2·atan(y).
+        double want[4] = {0.0, p(c), 0.0, 1.0}, got_q[4], pos[3];
+        const double n = std::sqrt(1.0 + p(c) * p(c));
+        for (double &v : want) v /= n;
+        to_right_handed(pose, pos, got_q);
+        const double sign = got_q[3] * want[3] + got_q[1] * want[1] < 0 ? -1.0 : 1.0;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(sign * got_q[i], want[i], 1e-12) << i;
+    }
+}
+
+// A parent's scale applies to the positions below it; the camera's own scale is ignored
+// and said so. The lens must be finite and positive.
+TEST(GltfRead, ParentScaleMovesTheCameraItsOwnScaleDoesNot) {
+    const json nodes = {
+        {{"name", "Rig"}, {"scale", {2, 2, 2}}, {"children", {1}}},
+        {{"name", "Cam"}, {"camera", 0}, {"translation", {1, 0, 0}}, {"scale", {3, 1, 1}}}};
+    const std::vector<Blob> blobs = {{{0, 1}, "SCALAR"}, {{0, 0, 0, 0, 0, -1}, "VEC3"}};
+    const json animations = {
+        {{"channels", {channel(0, 1, "translation")}}, {"samplers", {sampler(0, 1)}}}};
+    GltfImport got;
+    std::string error;
+    ASSERT_TRUE(parse(small_gltf(nodes, blobs, animations), got, error)) << error;
+    Pose pose{};
+    ASSERT_TRUE(gltf_world_at(got, 1.0, pose, error)) << error;
+    expect_near3(pose.position, {0, 0, 2}, 1e-12, "position"); // (0, 0, -1) twice, mirrored
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_EQ(got.notes[0].rfind("nodes[1] ('Cam'): its own scale is ignored", 0), 0u)
+        << got.notes[0];
+
+    const struct {
+        json perspective;
+        const char *refusal;
+    } lenses[] = {
+        {{{"yfov", -0.5}, {"znear", 0.1}}, "cameras[0].perspective.yfov: -0.5 is not an angle"},
+        {{{"yfov", 0.5}, {"znear", 0.0}},
+         "cameras[0].perspective.znear: 0 is not a finite positive"},
+        {{{"yfov", 0.5}, {"znear", 0.1}, {"aspectRatio", -1.5}},
+         "cameras[0].perspective.aspectRatio: -1.5 is not"},
+        {{{"yfov", 0.5}, {"znear", 0.1}, {"zfar", -3}}, "cameras[0].perspective.zfar: -3 is not"},
+    };
+    for (const auto &l : lenses) {
+        SCOPED_TRACE(l.refusal);
+        const json cameras = {{{"type", "perspective"}, {"perspective", l.perspective}}};
+        EXPECT_FALSE(parse(small_gltf(nodes, blobs, animations, cameras), got, error));
+        EXPECT_EQ(error.rfind(std::string("mem.gltf: ") + l.refusal, 0), 0u) << error;
     }
 }
 
@@ -151,10 +383,11 @@ struct ShotFiles : ::testing::Test {
 
 // A small shot: a dolly (keyed only) carrying a modified camera, and a free witness camera
 // turning past half a turn. Keyed motions start with angles in their principal range.
+// The camera has a lens of its own; the witness camera's lens is not one (the default).
 const std::vector<ShotItem> kItems = {
     {"Dolly", -1, false, 0.0, false},
-    {"Camera", 0, true, 0.6, true},
-    {"Witness cam", -1, true, std::nan(""), false},
+    {"Camera", 0, true, 0.6, true, 2.39, 0.125, 321.5},
+    {"Witness cam", -1, true, std::nan(""), false, -1.0, 0.0, std::nan("")},
 };
 constexpr double kFps = 24.0;
 constexpr int kFirstFrame = -3, kFrames = 300;
@@ -205,21 +438,22 @@ TEST_F(ShotFiles, ReadingTheShotBackGivesTheKeyedMotion) {
     const struct {
         const char *item;
         bool camera;
-        double yfov;
-    } reads[] = {{"", true, 0.6}, // the first camera: the modified one
-                 {"Dolly", false, std::nan("")},
-                 {"Witness cam", true, 0.6981317007977318}};
+        double yfov, aspect, znear, zfar;
+    } reads[] = {{"", true, 0.6, 2.39, 0.125, 321.5}, // the first camera: the modified one
+                 {"Dolly", false, 0.0, 0.0, 0.0, 0.0},
+                 {"Witness cam", true, 0.6981317007977318, 16.0 / 9.0, 0.01, 1000.0}};
     for (const auto &r : reads) {
         SCOPED_TRACE(r.item);
         GltfImport got;
         std::string error;
         ASSERT_TRUE(read_gltf_file(path, r.item, got, error)) << error;
         EXPECT_EQ(got.camera, r.camera);
-        if (std::isnan(r.yfov)) {
-            EXPECT_TRUE(std::isnan(got.yfov_rad));
-        } else {
-            EXPECT_NEAR(got.yfov_rad, r.yfov, 1e-15);
-        }
+        // The lens goes out and back in doubles: unchanged.
+        EXPECT_EQ(got.lens.perspective, r.camera);
+        EXPECT_EQ(got.lens.yfov_rad, r.yfov);
+        EXPECT_EQ(got.lens.aspect_ratio, r.aspect);
+        EXPECT_EQ(got.lens.znear, r.znear);
+        EXPECT_EQ(got.lens.zfar, r.zfar);
         EXPECT_TRUE(got.regular);
         EXPECT_NEAR(got.spacing_s, 1 / kFps, 1e-12);
         ASSERT_EQ(got.world.size(), static_cast<std::size_t>(kFrames));

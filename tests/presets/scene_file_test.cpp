@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,12 @@ protected:
         inst->phys_rot_curve.count = 3;
         inst->phys_rot_curve.points[2] = {120.5, 1.7};
         std::strcpy(inst->target_name, "Signpost");
+        // A lens of its own: a keyed field of view, a wide frame and near and far planes.
+        camera.lens.vertical_fov_deg.set_key(0.0, 35.5);
+        camera.lens.vertical_fov_deg.set_key(5.0, 52.25);
+        camera.lens.aspect_ratio = 2.35;
+        camera.lens.near_plane = 0.125;
+        camera.lens.far_plane = 640.0;
         for (int frame = 0; frame <= 30; ++frame) host.evaluate_frame(frame);
         const std::string text = scene_text(capture_scene(host));
         EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
@@ -144,6 +151,11 @@ TEST_F(SceneFile, ReloadedSceneSavesTheSameFileByteForByte) {
     host.evaluate_frame(0);
     EXPECT_EQ(inst->target_item, host.scene().find("Signpost")->id);
     EXPECT_EQ(inst->target_index, 3);
+    // The lens as it went in; the module leaves it alone.
+    EXPECT_EQ(camera->lens.vertical_fov_at(2.5), (35.5 + 52.25) / 2);
+    EXPECT_EQ(camera->lens.aspect_ratio, 2.35);
+    EXPECT_EQ(camera->lens.near_plane, 0.125);
+    EXPECT_EQ(camera->lens.far_plane, 640.0);
 
     ASSERT_TRUE(save_scene_file(host, b.string(), error)) << error;
     EXPECT_EQ(read_file(b), first);
@@ -158,7 +170,7 @@ TEST_F(SceneFile, FloatsAndDoublesComeBackBitForBit) {
     SceneItemData item;
     item.name = "Odd \"name\"\n";
     item.type = LWI_LIGHT;
-    item.position[1] = {{0.1, 1.0 / 3.0}, {1e-300, -0.0}, {2.5, HUGE_VAL}};
+    item.position[1] = {{0.1, 1.0 / 3.0}, {1e-300, -0.0}, {2.5, DBL_MAX}};
     BlockItem run;
     run.kind = BlockItem::Kind::Floats;
     run.floats = {0.1f, 1.0f / 3.0f, 16777216.0f, -0.0f, 3.4028235e38f, 1e-45f, NAN, -INFINITY};
@@ -210,6 +222,10 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[[2.0]]", "[[\"two\"]]"), "blocks/0/data/0/0: expected a number, got the text"},
         {edit("[[2.0]]", "[[1e39]]"), "too large for a 32-bit float"},
         {edit("[[0.0, 2.5]]", "[[\"nan\", 2.5]]"), "a key's time must be finite"},
+        {edit("[[0.0, 2.5]]", "[[0.0, \"-inf\"]]"), "a key's value must be finite, not -inf"},
+        // Nesting that would run a recursive reader out of stack is refused before parsing.
+        {edit("[[2.0]]", std::string(200, '[') + std::string(200, ']')),
+         "JSON nested deeper than 128 levels"},
         {edit("\"Tavencam_v2\"", "\"Nope\""), "does not activate the motion modifier \"Nope\""},
         {edit("[[2.0]]", "[" + std::string(20, '{') + "]"), "expected"},
         // A number no double holds is placed like a syntax error.
@@ -218,7 +234,8 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[[0.0, 2.5]]", "[[0.0, -1e309]]"), "number overflow"},
         // Frame rates that would give no time, negative or infinite times.
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0"), "at /frame_rate: the frame rate"},
-        {edit("\"frame_rate\": 30.0", "\"frame_rate\": -24"), "from 1 to 1000, not -24"},
+        {edit("\"frame_rate\": 30.0", "\"frame_rate\": -24"),
+         "from 1 to 1000 frames per second, not -24"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1e-308"), "at /frame_rate"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 0.999"), "at /frame_rate"},
         {edit("\"frame_rate\": 30.0", "\"frame_rate\": 1000.5"), "at /frame_rate"},
@@ -228,6 +245,17 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
         {edit("[0, 360]", "[0, 1000000]"), "at /frame_range: the range [0, 1000000] holds "
                                            "1000001 frames; a scene holds at most 1000000"},
         {edit("[0, 360]", "[-2147483648, 2147483647]"), "holds 4294967296 frames"},
+        // A lens entry that is not finite and positive, or unknown.
+        {edit("[[0.0, 35.5], [5.0, 52.25]]", "-5"),
+         "/lens/vertical_fov: a lens entry must be a finite positive number below 180 "
+         "(degrees), not -5"},
+        {edit("[[0.0, 35.5], [5.0, 52.25]]", "[[0.0, 35.5], [5.0, 180]]"),
+         "/lens/vertical_fov/1/1: a lens entry"},
+        {edit("\"near\": 0.125", "\"near\": 0"), "/lens/near: a lens entry must be a finite "
+                                                 "positive number, not 0"},
+        {edit("\"far\": 640.0", "\"far\": \"inf\""), "/lens/far: a lens entry"},
+        {edit("\"aspect_ratio\": 2.35", "\"aspect_ratio\": -2.35"), "/lens/aspect_ratio"},
+        {edit("\"near\": 0.125", "\"near\": 0.125, \"zoom\": 2"), "unknown entry \"zoom\""},
     };
     for (const Case &c : cases) {
         const fs::path p = dir / "bad.json";
@@ -247,14 +275,16 @@ TEST_F(SceneFile, MalformedFilesAreRefusedWithThePlaceAndNothingChanges) {
     std::string error;
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     EXPECT_FALSE(load_scene_file(host, (dir / "missing.json").string(), error));
-    EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.json: cannot open (No such file or directory)"),
+              std::string::npos)
+        << error;
     EXPECT_FALSE(load_scene_file(host, dir.string(), error));
-    EXPECT_NE(error.find("cannot be read (it is a directory)"), std::string::npos) << error;
+    EXPECT_NE(error.find("is not a regular file (it is a folder)"), std::string::npos) << error;
 #ifdef __linux__
     // A file that opens but fails to read (here with EIO, as a failing disk does) is a
     // read error, not the syntax error of an empty text.
     EXPECT_FALSE(load_scene_file(host, "/proc/self/mem", error));
-    EXPECT_EQ(error, "/proc/self/mem: reading failed (Input/output error)");
+    EXPECT_EQ(error, "/proc/self/mem: cannot read (Input/output error)");
 #endif
     EXPECT_TRUE(host.scene().items().empty());
     host.scene().add_item(LWI_OBJECT, "Mine");
@@ -314,6 +344,9 @@ TEST_F(SceneFile, FixturesOfEveryBlockVersionLoad) {
         EXPECT_EQ(inst->rig_type, 1) << f.file;
         EXPECT_EQ(inst->phys_rot_curve.count, f.rot_points) << f.file;
         EXPECT_STREQ(inst->target_name, "Crate") << f.file;
+        // Files from before the lens give the camera the default one.
+        EXPECT_EQ(camera->lens.vertical_fov_at(0.0), 40.0);
+        EXPECT_EQ(camera->lens.aspect_ratio, 16.0 / 9.0);
         // The keyed "MasterMix" channel is back with its envelope.
         ChanGroup *group = host.channels().find_group(camera->group, "Tavencam_v2");
         ASSERT_NE(group, nullptr);

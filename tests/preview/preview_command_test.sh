@@ -81,7 +81,6 @@ refuse "$scratch/missing.html: the preview page template cannot be read" "$scene
 refuse "does not hold the placeholder @@TAVENCAM_SHOT@@ exactly once" "$scene" --template "$scratch/plain.html"
 refuse "does not hold the placeholder @@TAVENCAM_SHOT@@ exactly once" "$scene" --template "$scratch/twice.html"
 refuse "the scene has no camera to look through" "$scratch/no_camera.json" --template "$page_template"
-TAVENCAM_PREVIEW_TEMPLATE="$page_template"
 got="$("$tavencam" preview "$scene" --preset Nope --template "$page_template" --out "$scratch/all" 2>&1)"
 [ $? -eq 2 ] && grep -qF 'no built-in preset "Nope"' <<<"$got" ||
     fail "an unknown preset is a usage error (2): $got"

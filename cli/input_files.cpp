@@ -1,0 +1,29 @@
+// Refusing an output that is one of the bake's inputs.
+#include "cli/input_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tavencam::cli {
+
+namespace fs = std::filesystem;
+
+bool refuse_overwriting_inputs(const std::vector<std::string> &inputs,
+                               const std::vector<std::string> &outputs, std::string &error) {
+    for (const std::string &output : outputs) {
+        std::error_code ec;
+        if (!fs::exists(output, ec)) continue;
+        for (const std::string &input : inputs) {
+            // Compares device and inode (volume and file index on Windows).
+            if (fs::equivalent(output, input, ec) && !ec) {
+                error = output + " would overwrite " + input +
+                        ", which the bake reads (the same file); nothing was written: choose "
+                        "another --out or --name";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace tavencam::cli
