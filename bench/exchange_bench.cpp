@@ -113,25 +113,5 @@ void read_gltf_10000_frames(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-namespace {
-void probe_read(benchmark::State &state) {
-    const fs::path dir = scratch();
-    std::string error;
-    fs::remove_all(dir);
-    make_inputs(dir / "in", error);
-    const std::string input = (dir / "in" / (state.range(0) ? "shot.gltf" : "Camera.chan")).string();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto host = std::make_unique<host::Host>();
-        host->load_module(TAVENCAM_MODULE_FILE, error);
-        state.ResumeTiming();
-        cli::load_bake_input(*host, input, 30.0, "", error);
-        state.PauseTiming();
-        host.reset();
-        state.ResumeTiming();
-    }
-}
-} // namespace
-BENCHMARK(probe_read)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -3,6 +3,7 @@
 
 #include "files/files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -78,6 +79,7 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
                 std::string &error, const ChanOrder &order) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChanSample> samples;
+    samples.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t line_start = 0;
     int line_number = 0;
     int previous_line = 0;
