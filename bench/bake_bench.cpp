@@ -2,13 +2,16 @@
 // on, written into a scratch folder, without and with the progress line (argument 1: it
 // draws on standard error as on a terminal). Reports the time per bake and the process's
 // peak resident memory after the bakes (which the streaming outputs keep flat: only the
-// baked scene file's keys grow with the frames).
+// baked scene file's keys grow with the frames). bake_every_output_vs_evaluation times
+// the same bake with every output against the bake with none, its evaluation alone.
 #include "cli/bake.h"
 #include "host/host.h"
 #include "plugin/instance.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,8 +58,12 @@ long peak_resident_kib() {
 }
 
 void bake_16_items_10000_frames(benchmark::State &state) {
+    // TAVENCAM_BAKE_KEEP=DIR bakes into DIR and leaves the files there, to compare builds.
+    const char *keep = std::getenv("TAVENCAM_BAKE_KEEP");
     const fs::path dir =
-        fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
+        keep != nullptr && *keep != '\0'
+            ? fs::path(keep)
+            : fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
     std::string error;
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,13 +91,67 @@ void bake_16_items_10000_frames(benchmark::State &state) {
         host.reset();
         state.ResumeTiming();
     }
-    fs::remove_all(dir);
+    if (keep == nullptr || *keep == '\0') fs::remove_all(dir);
     state.counters["frames"] = kLastFrame + 1;
     state.counters["items"] = kItems;
     state.counters["peak_rss_MiB"] = static_cast<double>(peak_resident_kib()) / 1024.0;
 }
 
+/// One bake of the scene above into `dir` with the formats `formats`, in milliseconds of
+/// wall time (the module loaded and the scene built beforehand, outside the time).
+double timed_bake(unsigned formats, const fs::path &dir, std::string &error) {
+    fs::remove_all(dir);
+    auto host = std::make_unique<host::Host>();
+    if (!host->load_module(TAVENCAM_MODULE_FILE, error) || !build_scene(*host, error)) return -1.0;
+    std::vector<host::Item *> items;
+    cli::choose_bake_items(*host, "", items, error);
+    cli::BakeOutputs outputs;
+    outputs.out_dir = dir.string();
+    outputs.formats = formats;
+    cli::BakeResult result;
+    const auto a = std::chrono::steady_clock::now();
+    if (!cli::bake_scene(*host, items, outputs, result, error)) return -1.0;
+    const auto b = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+/// The same bake with every output, against its evaluation alone (no output at all), in
+/// turns within each iteration. Counters: bake_ms and evaluation_ms (medians) and
+/// ratio = bake_ms / evaluation_ms.
+void bake_every_output_vs_evaluation(benchmark::State &state) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tavencam-bake-ratio-" + std::to_string(getpid()));
+    std::string error;
+    std::vector<double> bake_ms, evaluation_ms;
+    for (auto _ : state) {
+        const double e = timed_bake(0u, dir, error);
+        const double b = e < 0.0 ? -1.0 : timed_bake(cli::kAllFormats, dir, error);
+        if (b < 0.0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        evaluation_ms.push_back(e);
+        bake_ms.push_back(b);
+        state.SetIterationTime(b * 1e-3);
+    }
+    fs::remove_all(dir);
+    const double b = median_of(bake_ms), e = median_of(evaluation_ms);
+    state.counters["bake_ms"] = b;
+    state.counters["evaluation_ms"] = e;
+    state.counters["ratio"] = e > 0.0 ? b / e : 0.0;
+}
+
 } // namespace
+
+BENCHMARK(bake_every_output_vs_evaluation)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 BENCHMARK(bake_16_items_10000_frames)
     ->ArgName("progress")

@@ -1,4 +1,5 @@
-// The baked scene file, written from spools of the final motion.
+// The baked scene file: its tracks' keys made on a thread as the frames come, spooled, and
+// put together with the scene around them at the end.
 #include "cli/baked_scene.h"
 #include "exchange/scene_file.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char *kTrackNames[2][3] = {{"x", "y", "z"}, {"h", "p", "b"}};
 constexpr const char *kTrackGroups[2] = {"position", "rotation"};
-constexpr std::size_t kValues = 6;   ///< position X, Y, Z and rotation H, P, B per frame
-constexpr std::size_t kBlock = 4096; ///< frames read back at a time
 
 // A number as the scene reader takes it: the shortest text that reads back to the same
 // double, or "nan", "inf", "-inf" as strings.
@@ -78,48 +77,84 @@ void drain(std::string &text, std::FILE *out, bool force = false) {
     text.clear();
 }
 
+constexpr std::size_t kPendingBytes = 1u << 14; ///< a track's text kept before it is spooled
+
 } // namespace
 
 BakedSceneWriter::BakedSceneWriter(host::Host &host, int first, int last)
-    : host_(host), first_(first), last_(last), times_(std::tmpfile()) {
+    : host_(host), first_(first), last_(last) {
     for (const auto &item : host.scene().items()) {
         if (item->modifiers.empty()) continue;
-        Spool s{item.get(), std::tmpfile(), {}};
+        Spool s{item.get(), {}};
+        for (TrackText &t : s.tracks) t.file = std::tmpfile();
         spools_.push_back(std::move(s));
     }
+    if (!spools_.empty())
+        keys_ = std::make_unique<Handoff<Values>>(
+            kBatchFrames * spools_.size(),
+            [this](const std::vector<Values> &batch) { add_keys(batch); });
 }
 
 BakedSceneWriter::~BakedSceneWriter() {
-    if (times_ != nullptr) std::fclose(times_);
+    end_frames();
     for (Spool &s : spools_)
-        if (s.file != nullptr) std::fclose(s.file);
+        for (TrackText &t : s.tracks)
+            if (t.file != nullptr) std::fclose(t.file);
 }
 
 void BakedSceneWriter::frame() {
-    // Every track of every item holds a key at this time: its text is made once.
-    TimeText t{};
-    std::string text;
-    put_number(text, host_.frame_time(static_cast<int>(first_ + frames_)));
-    t.length = static_cast<unsigned char>(text.copy(t.text, sizeof t.text));
-    if (times_ != nullptr) {
-        if (std::fwrite(&t, sizeof t, 1, times_) != 1) failed_ = true;
-    } else {
-        held_times_.push_back(t);
-    }
-    for (Spool &s : spools_) {
-        const host::FinalMotion &f = s.item->final_motion;
-        const double v[kValues] = {f.position.x, f.position.y, f.position.z,
-                                   f.rotation.x, f.rotation.y, f.rotation.z};
-        if (s.file != nullptr) {
-            if (std::fwrite(v, sizeof v, 1, s.file) != 1) failed_ = true;
-        } else {
-            s.held.insert(s.held.end(), v, v + kValues);
-        }
+    const double time = host_.frame_time(static_cast<int>(first_ + frames_));
+    for (std::size_t i = 0; i < spools_.size(); ++i) {
+        const host::FinalMotion &f = spools_[i].item->final_motion;
+        keys_->add(Values{
+            frames_,
+            time,
+            i,
+            {f.position.x, f.position.y, f.position.z, f.rotation.x, f.rotation.y, f.rotation.z}});
     }
     ++frames_;
 }
 
+void BakedSceneWriter::end_frames() {
+    if (keys_ != nullptr) keys_->finish();
+}
+
+void BakedSceneWriter::add_keys(const std::vector<Values> &batch) {
+    for (const Values &r : batch) {
+        // Every track of every item holds a key at this time: its text is made once.
+        if (r.frame != time_frame_) {
+            time_text_.clear();
+            put_number(time_text_, r.time);
+            time_frame_ = r.frame;
+        }
+        for (int k = 0; k < kTracks; ++k) {
+            TrackText &track = spools_[r.spool].tracks[k];
+            track.pending += r.frame == 0 ? "[" : ", [";
+            track.pending += time_text_;
+            track.pending += ", ";
+            put_number(track.pending, r.v[k]);
+            track.pending += "]";
+            flush(track, false);
+        }
+    }
+}
+
+void BakedSceneWriter::flush(TrackText &track, bool force) {
+    if (!force && track.pending.size() < kPendingBytes) return;
+    if (track.file != nullptr) {
+        if (std::fwrite(track.pending.data(), 1, track.pending.size(), track.file) !=
+            track.pending.size())
+            failed_ = true;
+    } else {
+        track.held += track.pending;
+    }
+    track.pending.clear();
+}
+
 bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
+    end_frames();
+    for (Spool &s : spools_)
+        for (TrackText &t : s.tracks) flush(t, true);
     if (failed_) {
         error = "the baked keys could not be kept (the temporary folder is full?)";
         return false;
@@ -133,18 +168,7 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
     put_number(text, host_.frame_rate());
     text += ",\n  \"frame_range\": [" + std::to_string(first_) + ", " + std::to_string(last_) +
             "],\n  \"items\": [";
-    std::vector<double> values(static_cast<std::size_t>(kValues) * kBlock);
-    std::vector<TimeText> times(kBlock);
-    bool first_key = true;
-    auto key = [&](const char *time, std::size_t length, double v) {
-        text += first_key ? "[" : ", [";
-        first_key = false;
-        text.append(time, length);
-        text += ", ";
-        put_number(text, v);
-        text += "]";
-        drain(text, out);
-    };
+    std::vector<char> block(1u << 16);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const host::Item &item = *items[i];
         text += i == 0 ? "\n    {" : ",\n    {";
@@ -158,34 +182,40 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
         for (int g = 0; g < 2; ++g) {
             bool opened = false;
             for (int t = 0; t < 3; ++t) {
-                const std::size_t value = static_cast<std::size_t>(3 * g + t);
                 const host::KeyTrack &track = g == 0 ? item.position[t] : item.rotation[t];
                 if (spool == nullptr && track.empty()) continue;
                 text += opened ? ", \"" : std::string(", \"") + kTrackGroups[g] + "\": {\"";
                 opened = true;
                 text += kTrackNames[g][t];
                 text += "\": [";
-                first_key = true;
                 if (spool == nullptr) {
                     // An item without the modifier keeps its own keys.
+                    bool first_key = true;
                     for (const host::Key &k : track.keys()) {
-                        std::string time;
-                        put_number(time, k.time);
-                        key(time.data(), time.size(), k.value);
+                        text += first_key ? "[" : ", [";
+                        first_key = false;
+                        put_number(text, k.time);
+                        text += ", ";
+                        put_number(text, k.value);
+                        text += "]";
+                        drain(text, out);
                     }
                 } else {
-                    if (spool->file != nullptr) std::rewind(spool->file);
-                    if (times_ != nullptr) std::rewind(times_);
-                    for (long long f = 0; f < frames_;) {
-                        const std::size_t want =
-                            static_cast<std::size_t>(std::min<long long>(frames_ - f, kBlock));
-                        if (!read_block(*spool, f, want, values, times)) {
+                    // The keys as the thread wrote them while the frames came.
+                    drain(text, out, true);
+                    TrackText &keys = spool->tracks[3 * g + t];
+                    if (keys.file != nullptr) {
+                        std::rewind(keys.file);
+                        std::size_t n;
+                        while ((n = std::fread(block.data(), 1, block.size(), keys.file)) > 0)
+                            std::fwrite(block.data(), 1, n, out);
+                        if (std::ferror(keys.file) != 0) {
                             error =
                                 "the baked keys of \"" + item.name + "\" could not be read back";
                             return false;
                         }
-                        for (std::size_t k = 0; k < want; ++k, ++f)
-                            key(times[k].text, times[k].length, values[k * kValues + value]);
+                    } else {
+                        text += keys.held;
                     }
                 }
                 text += "]";
@@ -196,22 +226,6 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
     }
     text += items.empty() ? "]\n}\n" : "\n  ]\n}\n";
     drain(text, out, true);
-    return true;
-}
-
-bool BakedSceneWriter::read_block(Spool &spool, long long from, std::size_t count,
-                                  std::vector<double> &values, std::vector<TimeText> &times) {
-    const std::size_t at = static_cast<std::size_t>(from);
-    if (spool.file != nullptr) {
-        if (std::fread(values.data(), sizeof(double) * kValues, count, spool.file) != count)
-            return false;
-    } else {
-        std::copy_n(spool.held.begin() + static_cast<std::ptrdiff_t>(at * kValues), count * kValues,
-                    values.begin());
-    }
-    if (times_ != nullptr)
-        return std::fread(times.data(), sizeof(TimeText), count, times_) == count;
-    std::copy_n(held_times_.begin() + static_cast<std::ptrdiff_t>(at), count, times.begin());
     return true;
 }
 

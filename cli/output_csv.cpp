@@ -4,6 +4,7 @@
 #include "cli/handoff.h"
 #include "cli/motion_csv.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavencam::cli {
@@ -26,24 +27,31 @@ public:
             paths_.push_back(path);
             files_.push_back(out);
         }
-        rows_ = std::make_unique<Handoff<Record>>(
-            kBatchFrames * files_.size(), [this](const std::vector<Record> &batch) {
-                std::string line;
-                line.reserve(512);
-                for (const Record &r : batch) {
-                    line.clear();
-                    append_motion_csv_row(line, r.frame, r.row);
-                    std::fwrite(line.data(), 1, line.size(), files_[r.item]);
-                }
-            });
+        // Formatting the numbers is the slow part (13 shortest forms a row): the items are
+        // dealt out over a few threads, each with the files of its own items, so that the
+        // tables keep up with the frame loop.
+        const std::size_t threads = std::min(files_.size(), kThreads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            const std::size_t items = (files_.size() - t + threads - 1) / threads;
+            rows_.push_back(std::make_unique<Handoff<Record>>(
+                kBatchFrames * items, [this](const std::vector<Record> &batch) {
+                    std::string line;
+                    line.reserve(512);
+                    for (const Record &r : batch) {
+                        line.clear();
+                        append_motion_csv_row(line, r.frame, r.row);
+                        std::fwrite(line.data(), 1, line.size(), files_[r.item]);
+                    }
+                }));
+        }
         return true;
     }
     void frame(const BakeContext &c, const BakeFrame &f) override {
         for (std::size_t i = 0; i < c.items.size(); ++i)
-            rows_->add(Record{f.frame, i, motion_row(*c.items[i])});
+            rows_[i % rows_.size()]->add(Record{f.frame, i, motion_row(*c.items[i])});
     }
     bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override {
-        rows_->finish();
+        for (auto &rows : rows_) rows->finish();
         return true;
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
@@ -59,9 +67,10 @@ private:
         std::size_t item; ///< index of the item's file
         MotionRow row;
     };
-    std::vector<std::string> paths_; ///< per item
-    std::vector<std::FILE *> files_; ///< per item, owned by the staged files
-    std::unique_ptr<Handoff<Record>> rows_;
+    std::vector<std::string> paths_;                     ///< per item
+    std::vector<std::FILE *> files_;                     ///< per item, owned by the staged files
+    static constexpr std::size_t kThreads = 3;           ///< most threads formatting the tables
+    std::vector<std::unique_ptr<Handoff<Record>>> rows_; ///< item i goes to i % size
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 // The plot output: plot.png + plot.svg, the offsets of the items over the frames
-// (pictures/offset_plot.h), both drawn at the end, each on a thread of its own.
+// (pictures/offset_plot.h). The loop reads each item's offsets from the scene and hands
+// them to a thread that records them in the plot as the frames come; only the drawing is
+// left for the end, the PNG and the SVG each on a thread of its own.
 #include "cli/bake_output.h"
+#include "cli/handoff.h"
 #include "pictures/offset_plot.h"
 
 namespace tavencam::cli {
@@ -13,14 +16,22 @@ public:
         std::vector<std::string> names;
         for (host::Item *item : c.items) names.push_back(item->name);
         plot_ = std::make_unique<pictures::OffsetPlot>(names, c.range.first, c.range.last, c.fps);
+        if (!c.items.empty())
+            offsets_ = std::make_unique<Handoff<Record>>(
+                kBatchFrames * c.items.size(), [this](const std::vector<Record> &batch) {
+                    for (const Record &r : batch)
+                        plot_->add(r.item, r.frame, r.offsets.pos, r.offsets.rot_deg,
+                                   r.offsets.keyed_speed);
+                });
         return true;
     }
     void frame(const BakeContext &c, const BakeFrame &f) override {
         for (std::size_t i = 0; i < c.items.size(); ++i)
-            pictures::add_item_offsets(*plot_, static_cast<int>(i), c.host.scene(), *c.items[i],
-                                       f.frame);
+            offsets_->add(Record{static_cast<int>(i), f.frame,
+                                 pictures::item_offsets(c.host.scene(), *c.items[i], c.fps)});
     }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
+        if (offsets_ != nullptr) offsets_->finish();
         std::FILE *png = c.files.open(c.path_of(c.stem("plot") + ".png"), error);
         if (png == nullptr) return false;
         std::FILE *svg = c.files.open(c.path_of(c.stem("plot") + ".svg"), error);
@@ -37,7 +48,13 @@ public:
     }
 
 private:
+    struct Record {
+        int item;  ///< plot item
+        int frame; ///< frame number
+        pictures::ItemOffsets offsets;
+    };
     std::unique_ptr<pictures::OffsetPlot> plot_;
+    std::unique_ptr<Handoff<Record>> offsets_; ///< declared after the plot it records in
 };
 
 } // namespace

@@ -99,8 +99,17 @@ std::vector<unsigned long> untabbed(const PanelModel &m) {
 
 std::string control_text(PanelToolkit &, const XPanel &panel, const PanelControl &c,
                          const UnitOf &unit_of) {
-    if (is_button(c)) return "[" + c.label + "]";
-    std::string text = c.label;
+    // A label other controls share is followed by the identifier that names this one.
+    std::string label = c.label;
+    for (const PanelControl &other : panel.model().controls) {
+        if (other.id == c.id || other.label != c.label) continue;
+        char id[24];
+        std::snprintf(id, sizeof id, " (0x%lX)", c.id);
+        label += id;
+        break;
+    }
+    if (is_button(c)) return "[" + label + "]";
+    std::string text = label;
     const std::string unit = unit_of && !is_switch(c) && !is_popup(c) ? unit_of(c) : "";
     const std::string value = value_text(panel, c, unit);
     if (!value.empty()) text += " = " + value;

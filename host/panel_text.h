@@ -27,7 +27,8 @@ using UnitOf = std::function<std::string(const PanelControl &control)>;
 std::string panel_text(PanelToolkit &toolkit, const XPanel &panel, const UnitOf &unit_of = {});
 
 /// How one control reads in the text (label, value, unit, kind, range), e.g.
-/// `Shake Amount = 1.000 factor (channel, not keyed) [0 to 10]`.
+/// `Shake Amount = 1.000 factor (channel, not keyed) [0 to 10]`; a label that other
+/// controls share is followed by the control's identifier: `At Rest (0x8202) = off`.
 std::string control_text(PanelToolkit &toolkit, const XPanel &panel, const PanelControl &control,
                          const UnitOf &unit_of = {});
 

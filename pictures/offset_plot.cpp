@@ -147,24 +147,29 @@ double OffsetPlot::value_to_y(int item, Panel panel, double value) const {
     return top + (a.hi - value) / (a.hi - a.lo) * (kPanelHeight - 2.0 * kPanelPad);
 }
 
-void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,
-                      double frame) {
+ItemOffsets item_offsets(const Scene &scene, const Item &item, double fps) {
     constexpr double kDegrees = 180.0 / std::numbers::pi;
     const FinalMotion &f = item.final_motion;
     const Vec3 kp = item.keyed_position(f.time), kr = item.keyed_rotation(f.time);
-    const double pos[3] = {f.position.x - kp.x, f.position.y - kp.y, f.position.z - kp.z};
-    const double rot[3] = {(f.rotation.x - kr.x) * kDegrees, (f.rotation.y - kr.y) * kDegrees,
-                           (f.rotation.z - kr.z) * kDegrees};
-    double speed = 0.0;
-    if (plot.fps() > 0.0) {
-        const double dt = 1.0 / plot.fps();
+    ItemOffsets o{{f.position.x - kp.x, f.position.y - kp.y, f.position.z - kp.z},
+                  {(f.rotation.x - kr.x) * kDegrees, (f.rotation.y - kr.y) * kDegrees,
+                   (f.rotation.z - kr.z) * kDegrees},
+                  0.0};
+    if (fps > 0.0) {
+        const double dt = 1.0 / fps;
         const Vec3 a = scene.world_position(item, f.time - dt / 2.0);
         const Vec3 b = scene.world_position(item, f.time + dt / 2.0);
-        speed = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
-                          (b.z - a.z) * (b.z - a.z)) /
-                dt;
+        o.keyed_speed = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                  (b.z - a.z) * (b.z - a.z)) /
+                        dt;
     }
-    plot.add(index, frame, pos, rot, speed);
+    return o;
+}
+
+void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,
+                      double frame) {
+    const ItemOffsets o = item_offsets(scene, item, plot.fps());
+    plot.add(index, frame, o.pos, o.rot_deg, o.keyed_speed);
 }
 
 #ifdef TAVENCAM_NO_PICTURES

@@ -94,6 +94,19 @@ private:
     std::vector<Column> columns_; // plot-width columns per item, item after item
 };
 
+/// What the plot records of one item at one frame.
+struct ItemOffsets {
+    double pos[3];      ///< final minus keyed position, scene units
+    double rot_deg[3];  ///< final minus keyed heading, pitch, bank, degrees
+    double keyed_speed; ///< speed of the keyed world position, units per second
+};
+
+/// The offsets of `item` of `scene`, just evaluated: its final motion minus its keyed
+/// motion in its parent's space (the offset columns of the motion table, rotations in
+/// degrees) and the speed of its keyed world position, taken over the frame around its
+/// time at `fps` frames per second (0 when `fps` is not positive).
+ItemOffsets item_offsets(const host::Scene &scene, const host::Item &item, double fps);
+
 /// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final
 /// motion minus its keyed motion in its parent's space (the offset columns of the motion
 /// table, rotations in degrees) and the speed of its keyed world position, taken over

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #ifdef _WIN32
@@ -209,6 +211,70 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
         EXPECT_TRUE(near({p.position[0], p.position[1], p.position[2]}, want)) << "time " << t;
         EXPECT_TRUE(near(got.forward, want_axes.forward)) << "time " << t;
         EXPECT_TRUE(near(got.up, want_axes.up)) << "time " << t;
+    }
+}
+
+TEST_F(Bake, EachFileIsTheOneBakedAloneWhateverIsBakedBesideIt) {
+    // Several items share the threads that write the motion tables, and every output reads
+    // the same scene in the same loop: each file must come out as it does when its format,
+    // or its item, is baked alone.
+    host::Host host;
+    load(host);
+    build_rig(host);
+    std::string error;
+    for (int i = 0; i < 4; ++i) {
+        host::Item &cam = host.scene().add_item(LWI_CAMERA, "Walker" + std::to_string(i));
+        cam.key_position(0.0, 2.0 * i, 1.6, 0.0);
+        cam.key_position(1.0 + 0.3 * i, 2.0 * i + 0.5, 1.6, 1.5 + i);
+        cam.key_position(2.0, 2.0 * i, 1.6, 4.0);
+        cam.key_rotation(0.0, 0.1 * i, 0.0, 0.0);
+        cam.key_rotation(2.0, -0.4, 0.05 * i, 0.0);
+        ASSERT_NE(host.attach_motion(cam, error, tavencam::cli::kMotionServerName), nullptr)
+            << error;
+    }
+    std::vector<host::Item *> items;
+    ASSERT_TRUE(cli::choose_bake_items(host, "", items, error)) << error;
+    ASSERT_EQ(items.size(), 6u);
+    auto bake_into = [&](const fs::path &out, const std::vector<host::Item *> &which,
+                         unsigned formats) {
+        cli::BakeOutputs o;
+        o.out_dir = out.string();
+        o.formats = formats;
+        cli::BakeResult result;
+        std::string e;
+        EXPECT_TRUE(cli::bake_scene(host, which, o, result, e)) << e;
+    };
+    auto files_of = [&](const fs::path &folder) {
+        // cairo numbers the surfaces of a process in its SVG ids: the one number that
+        // depends on what the process drew before.
+        static const std::regex surface_id("surface[0-9]+");
+        std::map<std::string, std::string> files;
+        for (const auto &e : fs::directory_iterator(folder)) {
+            std::string bytes = read(e.path());
+            if (e.path().extension() == ".svg")
+                bytes = std::regex_replace(bytes, surface_id, "surface");
+            files[e.path().filename().string()] = bytes;
+        }
+        return files;
+    };
+    bake_into(dir / "all", items, cli::kAllFormats);
+    const auto all = files_of(dir / "all");
+    std::size_t compared = 0;
+    for (unsigned format = 1; format < cli::kAllFormats; format <<= 1) {
+        const fs::path alone = dir / std::to_string(format);
+        bake_into(alone, items, format);
+        for (const auto &[name, bytes] : files_of(alone)) {
+            ASSERT_EQ(all.count(name), 1u) << name;
+            EXPECT_TRUE(all.at(name) == bytes) << name << " differs from the one baked alone";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, all.size());
+    for (host::Item *item : items) {
+        const fs::path alone = dir / ("item_" + item->name);
+        bake_into(alone, {item}, cli::kFormatCsv);
+        EXPECT_TRUE(read(alone / "motion.csv") == all.at("motion_" + item->name + ".csv"))
+            << item->name << "'s table differs from the one baked alone";
     }
 }
 

@@ -75,7 +75,7 @@ for name in "Shake Amount" "Motion/Shake Amount" 0x8100 33024 shake_amount Shake
         fail "--set $name names Shake Amount: $out"
 done
 out="$("$tavencam" panel --set always_gait=on 2>&1)" || fail "--set always_gait: $out"
-grep -q '^set At Rest = on$' <<<"$out" || fail "a preset key names an At Rest switch: $out"
+grep -q '^set At Rest (0x8204) = on$' <<<"$out" || fail "a preset key names an At Rest switch: $out"
 out="$("$tavencam" panel --set InfluenceRotB=0.25 2>&1)" || fail "--set InfluenceRotB: $out"
 grep -q '^set infl_rot_b = 0.250 factor (channel InfluenceRotB)$' <<<"$out" ||
     fail "an influence is set through its channel: $out"

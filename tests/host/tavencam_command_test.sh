@@ -134,7 +134,7 @@ if "$tavencam" panel --help | grep -q -- "--press"; then
     [ -f "$preset" ] || fail "panel Save wrote no preset: $out"
     grep -qx "shake_amount 0.800000" "$preset" || fail "the saved preset is not Walk's: $(head -4 "$preset")"
     grep -q "info: Preset saved. MyShot" <<<"$out" || fail "panel Save message: $out"
-    grep -q 'Preset = "MyShot" (entry 0 of 1)' <<<"$out" || fail "user preset popup: $out"
+    grep -q 'Preset (0x8501) = "MyShot" (entry 0 of 1)' <<<"$out" || fail "user preset popup: $out"
     set +e
     out="$("$tavencam" panel --content "$content" --choose "Preset=Nowhere" 2>&1)"
     [ $? -eq 2 ] || fail "an entry no popup has is a usage error (2)"

@@ -96,11 +96,13 @@ TEST_F(Toolkit, DrivingHonoursTheRefreshCodes) {
     EXPECT_EQ(clicks, before + 1);
 }
 
+// Ranges read "min to max"; the two controls labelled "Flag" are told apart by their
+// identifiers.
 TEST_F(Toolkit, ShowsAsText) {
     host::XPanel &p = toy_panel();
     const std::string text = host::panel_text(toolkit_, p);
-    EXPECT_NE(text.find("== First ==\n  Flag = on\n  Speed = 2.500 [0 to 10]  |  [Go]\n"
-                        "  Level = \"Low\" (entry 0 of 3)\n== Second ==\n"),
+    EXPECT_NE(text.find("== First ==\n  Flag (0x1) = on\n  Speed = 2.500 [0 to 10]  |  [Go]\n"
+                        "  Level = \"Low\" (entry 0 of 3)\n== Second ==\n  Flag (0x5) = "),
               std::string::npos)
         << text;
 }
