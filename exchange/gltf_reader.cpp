@@ -17,6 +17,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -554,11 +555,17 @@ bool read_chain_tracks(const tinygltf::Model &model, const std::vector<int> &cha
 
 // Every key time of every track, in order.
 std::vector<double> key_times(const std::vector<Track> &tracks) {
-    std::vector<double> times;
-    for (const Track &track : tracks)
-        times.insert(times.end(), track.times.begin(), track.times.end());
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+    // Each track's times increase: merged one after the other (most tracks of a sampled
+    // file share their times, which are then taken once).
+    std::vector<double> times, merged;
+    for (const Track &track : tracks) {
+        if (track.times == times) continue;
+        merged.clear();
+        merged.reserve(times.size() + track.times.size());
+        std::set_union(times.begin(), times.end(), track.times.begin(), track.times.end(),
+                       std::back_inserter(merged));
+        times.swap(merged);
+    }
     return times;
 }
 
