@@ -421,9 +421,17 @@ function addSecondCamera(scene) {
   main.data[0][2] = 7; // the seed
   scene.items.push(second);
 }
+// Both response curves switched on and shaped: three points for the position curve, four
+// for the rotation curve.
+function shapeCurves(scene) {
+  const camera = scene.items.find((i) => i.name === 'Camera');
+  const block = camera.modifiers[0].blocks.find((b) => b.tag === 'TC3V');
+  block.data = [[1, 3, 1, 4], [0, 0.4], [1.5, 1.8], [6, 0.7], [0, 1.6], [20, 0.3], [45, 1.9], [120, 1]];
+}
 const SHOTS = [
   { name: 'two modified cameras', edit: addSecondCamera, items: { Camera: 'motion_Camera.csv', 'Second camera': 'motion_Second_camera.csv' } },
   { name: 'a setting keyed in the scene', edit: keyShakeAmount, keyed: 'Shake Amount' },
+  { name: 'response curves of its own', edit: shapeCurves },
   {
     name: 'a camera with a lens of its own',
     edit: (scene) => { scene.items.find((i) => i.name === 'Camera').lens = { vertical_fov: 28, aspect_ratio: 2.35, near: 0.2, far: 450 }; },
