@@ -113,5 +113,5 @@ void read_gltf_10000_frames(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -241,7 +241,7 @@ int run_bake_command(const char *name, const CLI::App &command, BakeCommandLine 
                 report.settings.push_back(item_settings(host, *item));
             }
         }
-        BakeOutputList list = format_outputs(outputs.formats, result.notes);
+        BakeOutputList list = format_outputs(outputs.formats, items.size(), result.notes);
         for (auto &output : more) list.push_back(std::move(output));
         if (!bake_scene(host, items, outputs, std::move(list), result, error)) return refuse(error);
         if (!a.report.empty()) {

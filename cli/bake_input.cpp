@@ -27,6 +27,14 @@ std::string lower_extension(const std::string &path) {
     return ext;
 }
 
+// Makes room in the item's tracks for `count` keys.
+void reserve_keys(host::Item &item, std::size_t count) {
+    for (int a = 0; a < 3; ++a) {
+        item.position[a].reserve(count);
+        item.rotation[a].reserve(count);
+    }
+}
+
 // Keys a pose at `time`. The angles are moved to the equivalent ones nearest the previous
 // key's, so that the keys interpolate the short way round and the module does not see a
 // spin where the file only wrapped an angle.
@@ -87,6 +95,7 @@ bool load_chan(host::Host &host, const std::string &path, const BakeInputOptions
     if (!set_range(host, path, first, last, rate, error)) return false;
     host::Item &camera = host.scene().add_item(
         LWI_CAMERA, host::valid_utf8(std::filesystem::path(path).stem().string()));
+    reserve_keys(camera, samples.size());
     double previous[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double time = samples[i].frame / rate;
@@ -157,6 +166,7 @@ bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions
         host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
                               in.name.empty() ? "Camera" : host::valid_utf8(in.name));
     // One key per frame, the file's motion sampled at the frame's time.
+    reserve_keys(camera, static_cast<std::size_t>(last - first + 1.0));
     double previous[3] = {0.0, 0.0, 0.0};
     for (double f = first; f <= last; ++f) {
         const double time = host.frame_time(static_cast<int>(f));

@@ -67,17 +67,23 @@ exchange::Pose world_motion(const host::Item &item, double time) {
     return exchange::compose(world_motion(*item.parent, time), local);
 }
 
-BakeOutputList format_outputs(unsigned formats, std::vector<std::string> &notes) {
+BakeOutputList format_outputs(unsigned formats, std::size_t item_count,
+                              std::vector<std::string> &notes) {
     BakeOutputList list;
     if (formats & kFormatCsv) list.push_back(csv_output());
     if (formats & kFormatChan) list.push_back(chan_output());
     if (formats & kFormatGltf) list.push_back(gltf_output());
     if (formats & kFormatGlb) list.push_back(glb_output());
     if (formats & kFormatPlot) {
-        if (pictures::offset_plot_available())
-            list.push_back(plot_output());
-        else
+        const std::size_t most = static_cast<std::size_t>(pictures::OffsetPlot::max_items());
+        if (!pictures::offset_plot_available())
             notes.push_back("left out plot.png and plot.svg: this build has no cairo to draw them");
+        else if (item_count > most)
+            notes.push_back("left out plot.png and plot.svg: one plot shows at most " +
+                            std::to_string(most) + " items, and " + std::to_string(item_count) +
+                            " are baked (--item bakes one)");
+        else
+            list.push_back(plot_output());
     }
     if (formats & kFormatScene) list.push_back(baked_scene_output());
     return list;

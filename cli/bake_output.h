@@ -109,9 +109,12 @@ std::unique_ptr<BakeOutput> scene_file_output(std::string what);
 /// input, which the page's command line names.
 std::unique_ptr<BakeOutput> preview_page_output(std::string page_template, std::string input);
 
-/// The outputs `formats` (BakeFormat bits) asks for, in report order. A format this build
-/// cannot write is left out, with a note for the user in `notes`.
-BakeOutputList format_outputs(unsigned formats, std::vector<std::string> &notes);
+/// The outputs `formats` (BakeFormat bits) asks for, in report order, for `item_count`
+/// per-item files. A format this build cannot write, and a plot of more items than one
+/// picture holds, is left out before anything is baked, with a note for the user in
+/// `notes`.
+BakeOutputList format_outputs(unsigned formats, std::size_t item_count,
+                              std::vector<std::string> &notes);
 
 // What the outputs share.
 /// A file name part made of an item's name: letters, digits, '-', '_' and '.' are kept,

@@ -41,7 +41,7 @@ bool run_jobs(std::vector<FinishJob> &jobs, std::string &error) {
 
 bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                 const BakeOutputs &outputs, BakeResult &result, std::string &error) {
-    BakeOutputList list = format_outputs(outputs.formats, result.notes);
+    BakeOutputList list = format_outputs(outputs.formats, items.size(), result.notes);
     return bake_scene(host, items, outputs, std::move(list), result, error);
 }
 

@@ -35,7 +35,7 @@ int run_demo(const DemoOptions &options) {
                                   "cannot put the motion modifier on the camera: " + error);
         BakeOutputs outputs;
         outputs.out_dir = options.out_dir;
-        BakeOutputList list = format_outputs(outputs.formats, result.notes);
+        BakeOutputList list = format_outputs(outputs.formats, 1, result.notes);
         // The scene as it stands after the run, with the modifier's blocks, to be reloaded.
         list.push_back(scene_file_output("the demo scene, to bake again or edit"));
         if (!bake_scene(host, {&camera}, outputs, std::move(list), result, error))

@@ -14,6 +14,9 @@ namespace tavencam::cli {
 
 namespace {
 
+/// Most frames a preview page plays: about 55 minutes at 30 frames per second.
+constexpr long long kMostPreviewFrames = 100000;
+
 // The camera the page looks through: the first baked item that is a camera, else the
 // scene's first camera.
 const host::Item *view_camera(const BakeContext &c) {
@@ -31,6 +34,14 @@ public:
         shot_.input = std::move(input);
     }
     bool open(BakeContext &c, std::string &error) override {
+        // The page holds the whole shot: a longer one is refused before anything is baked,
+        // so that neither the page nor the memory that makes it grows without end.
+        if (c.frame_count > kMostPreviewFrames) {
+            error = "a preview plays at most " + std::to_string(kMostPreviewFrames) +
+                    " frames, and the shot has " + std::to_string(c.frame_count) +
+                    "; preview a part of it with --frames A-B";
+            return false;
+        }
         const host::Item *camera = view_camera(c);
         if (camera == nullptr) {
             error = "the scene has no camera to look through";

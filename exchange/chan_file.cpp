@@ -3,6 +3,7 @@
 
 #include "files/files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -78,6 +79,7 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
                 std::string &error, const ChanOrder &order) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChanSample> samples;
+    samples.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t line_start = 0;
     int line_number = 0;
     int previous_line = 0;
@@ -88,8 +90,10 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     while (line_start < text.size()) {
         ++line_number;
         // A line ends in LF, CR LF, or CR alone (as old Mac programs write).
-        std::size_t line_end = text.find_first_of("\r\n", line_start);
-        if (line_end == std::string_view::npos) line_end = text.size();
+        // (A plain scan: string_view's find_first_of calls memchr once per character.)
+        std::size_t line_end = line_start;
+        while (line_end < text.size() && text[line_end] != '\n' && text[line_end] != '\r')
+            ++line_end;
         std::string_view line = text.substr(line_start, line_end - line_start);
         line_start = line_end + 1;
         if (line_end < text.size() && text[line_end] == '\r' && line_start < text.size() &&

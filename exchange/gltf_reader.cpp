@@ -17,6 +17,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -149,9 +150,11 @@ bool json_text_of(const std::string &data, bool binary, std::string_view &json_t
 }
 
 // What tinygltf takes without a word: a negative or fractional offset, length, stride or
-// count (it reads them as 0), and more nodes than a move needs.
-bool check_json(std::string_view text, Problem &problem) {
-    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+// count (it reads them as 0), and more nodes than a move needs. Images are never read:
+// when an image holds its data in the text (a data URI, which tinygltf would decode),
+// `without_images` gets the text with the images' data left out.
+bool check_json(std::string_view text, Problem &problem, std::string *without_images) {
+    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return true; // tinygltf says what is wrong
     const auto whole = [&](const char *array, const char *member) {
         const auto list = doc.find(array);
@@ -181,6 +184,20 @@ bool check_json(std::string_view text, Problem &problem) {
         problem = {"nodes", "the file holds " + std::to_string(nodes->size()) + " nodes; at most " +
                                 std::to_string(kMaxGltfNodes) + " are read"};
         return false;
+    }
+    const auto images = doc.find("images");
+    if (without_images != nullptr && images != doc.end() && images->is_array()) {
+        bool held = false;
+        for (const nlohmann::json &image : *images) {
+            const auto uri = image.is_object() ? image.find("uri") : image.end();
+            held = held || (image.is_object() && uri != image.end() && uri->is_string() &&
+                            uri->get_ref<const std::string &>().rfind("data:", 0) == 0);
+        }
+        // No image is read: the list goes, and with it every image's data.
+        if (held) {
+            *images = nlohmann::json::array();
+            *without_images = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
     }
     return true;
 }
@@ -263,9 +280,11 @@ bool world_pose(const Affine &w, int node, double time, Pose &pose, Problem &pro
                        col[0][2] * (col[1][0] * col[2][1] - col[1][1] * col[2][0]);
     const std::string path = "nodes[" + std::to_string(node) + "]";
     if (!std::isfinite(det) || det <= 1e-300) {
-        problem = {path, std::string(det < 0.0 ? "it or a parent mirrors (negative scale)"
-                                               : "it or a parent scales to nothing") +
-                             " at " + number_text(time) + " s"};
+        // A scale so large that the transform overflows is not one that scales to nothing.
+        const char *what = !std::isfinite(det) ? "it or a parent scales beyond what a double holds"
+                           : det < 0.0         ? "it or a parent mirrors (negative scale)"
+                                               : "it or a parent scales to nothing";
+        problem = {path, std::string(what) + " at " + host::message_number(time) + " s"};
         return false;
     }
     // Gram-Schmidt: X, then Y without its X part, then Z = X × Y.
@@ -339,18 +358,9 @@ std::string animation_label(const tinygltf::Model &model, int animation) {
     return name.empty() ? "animations[" + std::to_string(animation) + "]" : "'" + name + "'";
 }
 
-// The first animation with a channel moving a node of `chain`, or -1.
-int first_animation_moving(const tinygltf::Model &model, const std::vector<int> &chain) {
-    for (std::size_t a = 0; a < model.animations.size(); ++a) {
-        for (const tinygltf::AnimationChannel &channel : model.animations[a].channels) {
-            const std::string &p = channel.target_path;
-            if ((p == kPaths[0] || p == kPaths[1] || p == kPaths[2]) &&
-                std::find(chain.begin(), chain.end(), channel.target_node) != chain.end()) {
-                return static_cast<int>(a);
-            }
-        }
-    }
-    return -1;
+// Whether a channel's path is one that moves a node: translation, rotation or scale.
+bool is_moving_path(const std::string &p) {
+    return p == kPaths[0] || p == kPaths[1] || p == kPaths[2];
 }
 
 // The parent of every node, from the children lists (-1 for a root).
@@ -412,12 +422,39 @@ bool choose_node(const tinygltf::Model &model, const std::string &item, int &nod
         }
         return chain_of(node, chain);
     }
+    // Whether an animation moves a node or one of its parents, found once per node, so
+    // that a long chain of cameras is searched in linear time.
+    std::vector<char> moved(model.nodes.size(), 0);
+    for (const tinygltf::Animation &animation : model.animations)
+        for (const tinygltf::AnimationChannel &channel : animation.channels)
+            if (is_moving_path(channel.target_path) && channel.target_node >= 0 &&
+                channel.target_node < node_count)
+                moved[static_cast<std::size_t>(channel.target_node)] = 1;
+    constexpr char kUnknown = 0, kMoved = 1, kStill = 2, kVisiting = 3;
+    std::vector<char> state(model.nodes.size(), kUnknown);
+    std::vector<int> walk;
+    const auto chain_moved = [&](int from, bool &cycle) {
+        walk.clear();
+        int n = from;
+        while (n != -1 && state[n] == kUnknown && moved[n] == 0) {
+            state[n] = kVisiting;
+            walk.push_back(n);
+            n = parent[n];
+        }
+        cycle = n != -1 && state[n] == kVisiting;
+        const char found = cycle ? kStill : n == -1 ? kStill : moved[n] ? kMoved : state[n];
+        if (n != -1 && moved[n] != 0) state[n] = kMoved;
+        for (int w : walk) state[w] = found;
+        return found == kMoved;
+    };
     int first_camera = -1;
     for (int i = 0; i < node_count && node < 0; ++i) {
         if (model.nodes[i].camera < 0) continue;
         if (first_camera < 0) first_camera = i;
-        if (!chain_of(i, chain)) return false;
-        if (first_animation_moving(model, chain) >= 0) node = i;
+        bool cycle = false;
+        const bool moves = chain_moved(i, cycle);
+        if (cycle) return fails(problem, node_label(model, i), "its parents form a cycle");
+        if (moves) node = i;
     }
     if (first_camera < 0) {
         return fails(problem, "nodes", "no camera: no node carries a camera");
@@ -518,11 +555,17 @@ bool read_chain_tracks(const tinygltf::Model &model, const std::vector<int> &cha
 
 // Every key time of every track, in order.
 std::vector<double> key_times(const std::vector<Track> &tracks) {
-    std::vector<double> times;
-    for (const Track &track : tracks)
-        times.insert(times.end(), track.times.begin(), track.times.end());
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+    // Each track's times increase: merged one after the other (most tracks of a sampled
+    // file share their times, which are then taken once).
+    std::vector<double> times, merged;
+    for (const Track &track : tracks) {
+        if (track.times == times) continue;
+        merged.clear();
+        merged.reserve(times.size() + track.times.size());
+        std::set_union(times.begin(), times.end(), track.times.begin(), track.times.end(),
+                       std::back_inserter(merged));
+        times.swap(merged);
+    }
     return times;
 }
 
@@ -651,6 +694,7 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
     const bool binary = data.size() >= 4 && std::memcmp(data.data(), "glTF", 4) == 0;
     // tinygltf walks the JSON recursively: a deep nesting would run it out of stack.
     std::string_view json_text;
+    std::string without_images; // the text without its images' data, when it held some
     Problem problem;
     if (json_text_of(data, binary, json_text)) {
         const std::size_t deep = files::json_too_deep_at(json_text, files::kMaxJsonDepth);
@@ -659,7 +703,7 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
                     " levels at byte " + std::to_string(deep + (binary ? 20 : 0));
             return false;
         }
-        if (!check_json(json_text, problem)) {
+        if (!check_json(json_text, problem, binary ? nullptr : &without_images)) {
             error = name + ": " + problem.where + ": " + problem.what;
             return false;
         }
@@ -677,8 +721,11 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
         binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
                                              reinterpret_cast<const unsigned char *>(data.data()),
                                              static_cast<unsigned int>(data.size()), "")
-               : loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
-                                            static_cast<unsigned int>(data.size()), "");
+        : without_images.empty()
+            ? loader.LoadASCIIFromString(&model, &err, &warn, data.data(),
+                                         static_cast<unsigned int>(data.size()), "")
+            : loader.LoadASCIIFromString(&model, &err, &warn, without_images.data(),
+                                         static_cast<unsigned int>(without_images.size()), "");
     if (!loaded) {
         if (!gate.refusal.empty()) {
             error = name + ": " + gate.refusal;

@@ -296,8 +296,16 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
 // after the last key, else interpolated (spherically, the short way, for rotations).
 void sample_track(const Track &track, double t, double out[4]) {
     const std::size_t n = track.times.size();
-    const auto it = std::upper_bound(track.times.begin(), track.times.end(), t);
-    const std::size_t after = static_cast<std::size_t>(it - track.times.begin());
+    // `after` is the first key after t: the hint's segment or the next, else a search.
+    const auto ends_segment = [&](std::size_t h) {
+        return h < n && (h == 0 || !(t < track.times[h - 1])) && t < track.times[h];
+    };
+    std::size_t after = track.hint;
+    if (!ends_segment(after) && !ends_segment(++after)) {
+        after = static_cast<std::size_t>(
+            std::upper_bound(track.times.begin(), track.times.end(), t) - track.times.begin());
+    }
+    track.hint = after;
     const int c = track.components;
     const std::size_t cs = static_cast<std::size_t>(c);
     // A key's value; a CUBICSPLINE key holds in-tangent, value, out-tangent.

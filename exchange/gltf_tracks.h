@@ -30,6 +30,9 @@ struct Track {
     int components = 0; ///< 3 (translation, scale) or 4 (rotation)
     bool step = false;  ///< STEP
     bool cubic = false; ///< CUBICSPLINE; neither: LINEAR
+    /// The key after the time sampled last: a hint for the next sample, which is mostly
+    /// in the same segment or the next (times are sampled in order). It changes no result.
+    mutable std::size_t hint = 0;
 };
 
 /// Reads channel `channel` of animation `animation` into `track` (`components` values a

@@ -98,7 +98,7 @@ Host::Host() : channels_(diagnostics_), scene_(channels_, diagnostics_) {
     scene_info_.frameStart = 0;
     scene_info_.frameEnd = 60;
     scene_info_.frameStep = 1;
-    scene_info_.framesPerSecond = 30.0;
+    scene_info_.framesPerSecond = kDefaultFrameRate;
     scene_info_.frameWidth = 640;
     scene_info_.frameHeight = 480;
     scene_info_.pixelAspect = 1.0;
@@ -139,9 +139,13 @@ void Host::set_frame_range(int start, int end) {
     publish_scene_info();
 }
 
-double Host::frame_time(int frame) const {
+double Host::step_rate() const {
     const double fps = scene_info_.framesPerSecond;
-    return fps > 0.0 ? frame / fps : 0.0;
+    return fps > 0.0 ? fps : kDefaultFrameRate;
+}
+
+double Host::frame_time(int frame) const {
+    return frame / step_rate();
 }
 
 const char *Host::directory(const char *kind) const {
@@ -345,9 +349,8 @@ void Host::start_final_motion(Item &item, double time) {
 }
 
 void Host::run_evaluate(MotionModifier &m, double time) {
-    const double fps = scene_info_.framesPerSecond;
     access_.item = m.item->id;
-    access_.frame = fps > 0.0 ? static_cast<LWFrame>(std::lround(time * fps)) : 0;
+    access_.frame = static_cast<LWFrame>(std::lround(time * step_rate()));
     access_.time = time;
     eval_item_ = m.item;
     {

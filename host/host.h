@@ -43,6 +43,10 @@
 
 namespace tavencam::host {
 
+/// The frame rate of a new scene, and the rate at which the host steps a scene whose rate
+/// is not positive (frame times and frame numbers), as the module takes such a scene.
+inline constexpr double kDefaultFrameRate = 30.0;
+
 /// One motion modifier on an item: the handler record its activation filled, and the
 /// instance `create` returned. The host keeps the record after destroy (marked).
 struct MotionModifier {
@@ -89,7 +93,8 @@ public:
     void set_frame_rate(double fps);
     double frame_rate() const { return scene_info_.framesPerSecond; }
     void set_frame_range(int start, int end);
-    /// Seconds of a frame at the scene's rate (frame / fps; 0 when the rate is not positive).
+    /// Seconds of a frame at the scene's rate (frame / fps; at kDefaultFrameRate when the
+    /// rate is not positive).
     double frame_time(int frame) const;
     /// The directory "Directory Info" answers for "Content"; unset answers null.
     void set_content_directory(std::optional<std::string> path) { content_dir_ = std::move(path); }
@@ -162,6 +167,8 @@ public:
     void access_set_param(LWItemParam code, const double *value);
 
 private:
+    /// The rate frames are stepped at: the scene's, or kDefaultFrameRate when not positive.
+    double step_rate() const;
     /// Calls into the module on behalf of an instance: new channels are attributed to it.
     class Serving;
     bool check_live(const MotionModifier &m, const char *what);

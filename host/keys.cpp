@@ -36,6 +36,11 @@ std::size_t key_after(const std::vector<Key> &keys, std::size_t &hint, double ti
 
 void KeyTrack::set_key(double time, double value) {
     forget();
+    // Keys set in time order (an imported move, one per frame) go on the end.
+    if (keys_.empty() || keys_.back().time < time) {
+        keys_.push_back(Key{time, value});
+        return;
+    }
     auto at = std::lower_bound(keys_.begin(), keys_.end(), time, key_before);
     if (at != keys_.end() && at->time == time)
         at->value = value;

@@ -33,6 +33,8 @@ public:
     bool empty() const { return keys_.empty(); }
     std::size_t size() const { return keys_.size(); }
     const std::vector<Key> &keys() const { return keys_; }
+    /// Makes room for `count` keys (an import that knows how many it will set).
+    void reserve(std::size_t count) { keys_.reserve(count); }
     /// Replaces every key; `keys` need not be sorted (a later key at an equal time wins).
     void assign(const std::vector<Key> &keys);
 

@@ -76,6 +76,11 @@ int OffsetPlot::width() const {
     return kWidth;
 }
 
+int OffsetPlot::max_items() {
+    constexpr int kMostPixels = 32767; // cairo's largest surface side
+    return (kMostPixels - kHeaderHeight) / kItemHeight;
+}
+
 int OffsetPlot::height() const {
     if (names_.empty()) return kHeaderHeight + kNothingHeight;
     return kHeaderHeight + static_cast<int>(names_.size()) * kItemHeight;

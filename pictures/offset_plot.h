@@ -57,6 +57,8 @@ public:
     bool write_png(std::FILE *out, std::string &error) const;
     bool write_svg(std::FILE *out, std::string &error) const;
 
+    /// Most items one plot holds: its picture stays within the 32767 pixels cairo draws.
+    static int max_items();
     /// Size of the picture in pixels.
     int width() const;
     int height() const;

@@ -10,6 +10,7 @@
 #include "plugin/target.h"
 #include "presets/conversions.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -259,6 +260,24 @@ void read_extension(const LWLoadState &l, MotionSettings &settings,
     l.endBlk(l.readData);
 }
 
+/// Per channel row: whether its setting is stored in the extension block, that is was
+/// added after the fixed blocks were laid out (and after every channel stored before it).
+constexpr std::array<bool, kParamCount> channels_added_since() {
+    std::array<bool, kParamCount> added{};
+    for (const SettingRow &row : kSettings)
+        if (row.channel_row >= 0) added[row.channel_row] = row.scene.block == kExtensionBlock;
+    return added;
+}
+constexpr std::array<bool, kParamCount> kChannelAddedSince = channels_added_since();
+static_assert(
+    [] {
+        for (int row = 1; row < kParamCount; ++row)
+            if (kChannelAddedSince[row - 1] && !kChannelAddedSince[row]) return false;
+        return true;
+    }(),
+    "the channels of settings in the extension block come after every other channel: a new "
+    "animatable row goes after the last of them");
+
 } // namespace
 
 LWError save_scene_blocks(MotionInstance *inst, const LWSaveState *save) {
@@ -411,18 +430,32 @@ LWError load_scene_blocks(MotionInstance *inst, const LWLoadState *load) {
             ensure_param_channels(m); // new channels start from the fields just loaded
             // A block whose every channel fails to load holds no channel data (a stream
             // written without the host's channels); the channels keep the fields just
-            // loaded. Otherwise the first channel the host refused is the load's refusal.
+            // loaded. The channels of settings added since a scene was written (those
+            // stored in the extension block, which come last) find no data in it: when
+            // they are the only ones refused, at the end, the scene predates them and they
+            // keep their fields too. Otherwise the first channel the host refused is the
+            // load's refusal.
             char first_refusal[256] = "";
+            int first_refused_row = -1;
+            int predating_from = kParamCount; // the trailing run of refused added channels
             bool any_loaded = false;
             for (int row = 0; row < kParamCount; ++row) {
                 if (m.channels[row] == nullptr) continue;
                 const char *refused = vp->load(m.channels[row], load);
                 any_loaded = any_loaded || refused == nullptr;
-                if (refused != nullptr && first_refusal[0] == '\0')
+                if (refused == nullptr) {
+                    predating_from = kParamCount;
+                } else if (predating_from == kParamCount && kChannelAddedSince[row]) {
+                    predating_from = row;
+                }
+                if (refused != nullptr && first_refusal[0] == '\0') {
+                    first_refused_row = row;
                     print_cut(first_refusal, sizeof first_refusal, "channel %s: %s",
                               kParamChannels[row].name, refused);
+                }
             }
-            if (any_loaded && first_refusal[0] != '\0') refuse(error, kE, first_refusal);
+            if (any_loaded && first_refusal[0] != '\0' && first_refused_row < predating_from)
+                refuse(error, kE, first_refusal);
         }
         l.endBlk(l.readData);
     }

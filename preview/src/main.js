@@ -467,7 +467,8 @@ class Preview {
       const span = this.to - this.from;
       this.setWindow(this.frame - span / 2, this.frame + span / 2);
     }
-    const probe = { frame: this.frame, time: this.frame / this.fps, camera: this.view.name };
+    const lens = { fov: this.camera.fov, near: this.camera.near, far: this.camera.far, aspect: this.view.aspect };
+    const probe = { frame: this.frame, time: this.frame / this.fps, camera: this.view.name, lens };
     const position = new THREE.Vector3();
     const forward = new THREE.Vector3();
     for (const view of this.views) {

@@ -421,9 +421,22 @@ function addSecondCamera(scene) {
   main.data[0][2] = 7; // the seed
   scene.items.push(second);
 }
+// Both response curves switched on and shaped: three points for the position curve, four
+// for the rotation curve.
+function shapeCurves(scene) {
+  const camera = scene.items.find((i) => i.name === 'Camera');
+  const block = camera.modifiers[0].blocks.find((b) => b.tag === 'TC3V');
+  block.data = [[1, 3, 1, 4], [0, 0.4], [1.5, 1.8], [6, 0.7], [0, 1.6], [20, 0.3], [45, 1.9], [120, 1]];
+}
 const SHOTS = [
   { name: 'two modified cameras', edit: addSecondCamera, items: { Camera: 'motion_Camera.csv', 'Second camera': 'motion_Second_camera.csv' } },
   { name: 'a setting keyed in the scene', edit: keyShakeAmount, keyed: 'Shake Amount' },
+  { name: 'response curves of its own', edit: shapeCurves },
+  {
+    name: 'a camera with a lens of its own',
+    edit: (scene) => { scene.items.find((i) => i.name === 'Camera').lens = { vertical_fov: 28, aspect_ratio: 2.35, near: 0.2, far: 450 }; },
+    lens: { fov: 28, aspect: 2.35, near: 0.2, far: 450 },
+  },
   { name: 'frames 120 to 300 of the demo', args: ['--frames', '120-300'] },
   { name: 'a chunk of a scene numbered from before 0', edit: (scene) => { scene.frame_range = [-40, 300]; }, args: ['--frames', '10-200'] },
   { name: 'a chunk of a scene numbered from far after 0', edit: (scene) => { scene.frame_range = [1200000, 1200150]; },
@@ -452,6 +465,18 @@ async function checkShots(browser, demo) {
     if (shot.items) {
       const names = await browser.evaluate("[...document.getElementById('camera').options].map((o) => o.textContent)");
       check(Object.keys(shot.items).every((n) => names.includes(n)), `${label}: the camera switch lists ${JSON.stringify(names)}`);
+    }
+    if (shot.lens) {
+      const probe = await probeFrame(browser, 100);
+      const shown = await browser.evaluate(`(() => {
+        const c = document.getElementById('view-handheld');
+        return c.clientWidth / c.clientHeight;
+      })()`);
+      const { lens } = probe;
+      check(Math.abs(lens.fov - shot.lens.fov) < 1e-4 && Math.abs(lens.near - shot.lens.near) < 1e-6 &&
+            Math.abs(lens.far - shot.lens.far) < 1e-3 && Math.abs(lens.aspect - shot.lens.aspect) < 1e-6 &&
+            Math.abs(shown - shot.lens.aspect) < 0.02,
+            `${label}: the page looks through ${JSON.stringify(lens)} in views of aspect ${shown.toFixed(3)}, not ${JSON.stringify(shot.lens)}`);
     }
     if (shot.keyed) {
       const disabled = await browser.evaluate(`document.querySelector('[data-name=${JSON.stringify(shot.keyed)}] input[type=number]').disabled`);

@@ -166,4 +166,51 @@ grep -qF "removed 1 staged file of a stopped run" <<<"$out" || fail "row 12: no 
 [ -e "$scratch/stopped-TERM/motion.csv.tmp-$gone-0-0123abcd" ] && fail "row 12: the stale file stayed"
 [ -e "$scratch/stopped-TERM/notes.tmp-x" ] || fail "row 12: removed a file that is not a staged one"
 
+# Rows 15 and 17: large files, made here by the fixtures' script. A chain of 32,768 camera
+# nodes is searched in linear time; a million empty nodes are refused before tinygltf
+# reads them; an unused 40 MB image is never decoded; a preview longer than a page plays is
+# refused before baking.
+if command -v python3 >/dev/null; then
+    mkdir -p "$scratch/large"
+    python3 "$fixtures/make_hostile_fixtures.py" --large "$scratch/large" || fail "no large fixtures"
+    SECONDS=0
+    run bake "$scratch/large/deep_chain.gltf" --format csv --out "$scratch/deep"
+    [ "$status" -eq 0 ] || fail "row 15: status $status: $out"
+    [ "$SECONDS" -le 30 ] || fail "row 15: the chain took $SECONDS s"
+    run bake "$scratch/large/many_nodes.gltf" --format csv --out "$scratch/nodes"
+    [ "$status" -eq 1 ] && grep -qF "nodes: the file holds 1000001 nodes; at most 100000 are read" \
+        <<<"$out" || fail "row 17: a million nodes: $out"
+    run bake "$scratch/large/big_image.gltf" --format csv --out "$scratch/image"
+    [ "$status" -eq 0 ] || fail "row 17: an unused image: status $status: $out"
+fi
+sed 's/"frame_range": \[0, 360\]/"frame_range": [0, 100000]/' "$in/base_scene.json" >"$scratch/longer.json"
+run preview "$scratch/longer.json" --out "$scratch/long-preview"
+[ "$status" -eq 1 ] || fail "row 17: a long preview: status $status: $out"
+grep -qF "a preview plays at most 100000 frames, and the shot has 100001" <<<"$out" ||
+    fail "row 17: a long preview: $out"
+[ -e "$scratch/long-preview" ] && fail "row 17: the long preview left files"
+
+# Row 11: more modified items than one plot shows: the plot is left out with a note,
+# decided before baking, and the other outputs are written.
+if [ -z "${TAVENCAM_NO_PICTURES:-}" ]; then
+    run bake "$in/many_items.json" --format csv,plot --out "$scratch/many"
+    [ "$status" -eq 0 ] || fail "row 11: status $status: $out"
+    grep -qF "left out plot.png and plot.svg: one plot shows at most 100 items, and 101 are baked" \
+        <<<"$out" || fail "row 11: no note: $(head -c 400 <<<"$out")"
+    [ "$(ls "$scratch/many" | grep -c '^motion_.*\.csv$')" -eq 101 ] || fail "row 11: not every table"
+    [ -e "$scratch/many/plot.png" ] && fail "row 11: a plot was written"
+fi
+
+# Row 19: identical bakes at once give identical bytes in every output.
+for n in 1 2 3 4 5 6; do
+    "$tavencam" bake "$in/base_scene.json" --frames 0-60 --out "$scratch/same$n" >/dev/null 2>&1 &
+done
+wait
+for f in "$scratch/same1"/*; do
+    name="$(basename "$f")"
+    for n in 2 3 4 5 6; do
+        cmp -s "$f" "$scratch/same$n/$name" || fail "row 19: $name differs between identical bakes"
+    done
+done
+
 echo "tavencam hostile input: all checks passed"

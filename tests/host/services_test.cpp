@@ -57,6 +57,12 @@ TEST(Globals, SceneInfoAndDirectoryInfoFollowTheSettings) {
     EXPECT_EQ(scene->frameStart, 10);
     EXPECT_EQ(scene->frameEnd, 250);
     EXPECT_DOUBLE_EQ(host.frame_time(50), 2.0);
+    // A rate that is not positive is stepped at the default rate, as the module takes it.
+    for (const double fps : {0.0, -24.0}) {
+        host.set_frame_rate(fps);
+        EXPECT_EQ(scene->framesPerSecond, fps);
+        EXPECT_DOUBLE_EQ(host.frame_time(50), 50.0 / tavencam::host::kDefaultFrameRate) << fps;
+    }
 
     auto *dir = reinterpret_cast<LWDirInfoFunc *>(lookup(LWDIRINFOFUNC_GLOBAL));
     EXPECT_EQ(dir("Content"), nullptr);
