@@ -32,7 +32,12 @@ using RunCommand = std::function<int()>;
 /// name or a path given by the user cannot act on the terminal that shows the message.
 std::string printable(const std::string &text);
 
-/// Prints "tavencam NAME: MESSAGE" on standard error, MESSAGE made printable; returns
+/// `message` with every quoted value ("...") longer than 120 bytes cut (host/value_rules.h
+/// `cut_for_message`), so that a long name is not repeated in full.
+std::string cut_quoted(const std::string &message);
+
+/// Prints "tavencam NAME: MESSAGE" on standard error, MESSAGE made printable and its long
+/// quoted values cut; returns
 /// kExitFailure.
 int command_failed(const char *name, const std::string &message);
 /// Prints "tavencam NAME: MESSAGE" (made printable) and where to find the command's

@@ -1,5 +1,6 @@
 // What the subcommands share: their messages and the module they load.
 #include "cli/commands.h"
+#include "host/value_rules.h"
 #include "host/host.h"
 
 #include <CLI/CLI.hpp>
@@ -44,8 +45,28 @@ bool split_assignment(const std::string &text, std::string &control, std::string
     return true;
 }
 
+std::string cut_quoted(const std::string &message) {
+    constexpr std::size_t kLongest = 120;
+    std::string out;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        const std::size_t open = message.find('"', at);
+        const std::size_t close =
+            open == std::string::npos ? std::string::npos : message.find('"', open + 1);
+        if (close == std::string::npos) {
+            out.append(message, at, std::string::npos);
+            break;
+        }
+        out.append(message, at, open + 1 - at);
+        out += host::cut_for_message(message.substr(open + 1, close - open - 1), kLongest);
+        out += '"';
+        at = close + 1;
+    }
+    return out;
+}
+
 int command_failed(const char *name, const std::string &message) {
-    std::cerr << "tavencam " << name << ": " << printable(message) << "\n";
+    std::cerr << "tavencam " << name << ": " << printable(cut_quoted(message)) << "\n";
     return kExitFailure;
 }
 
@@ -55,8 +76,8 @@ int command_refused(const char *name, const std::string &message) {
 }
 
 int command_usage_error(const char *name, const std::string &message) {
-    std::cerr << "tavencam " << name << ": " << printable(message) << "\nRun 'tavencam " << name
-              << " --help' for its options.\n";
+    std::cerr << "tavencam " << name << ": " << printable(cut_quoted(message)) << "\nRun 'tavencam "
+              << name << " --help' for its options.\n";
     return kExitUsage;
 }
 

@@ -69,7 +69,7 @@ private:
     };
     std::vector<std::string> paths_;                     ///< per item
     std::vector<std::FILE *> files_;                     ///< per item, owned by the staged files
-    static constexpr std::size_t kThreads = 3;           ///< most threads formatting the tables
+    static constexpr std::size_t kThreads = 2;           ///< most threads formatting the tables
     std::vector<std::unique_ptr<Handoff<Record>>> rows_; ///< item i goes to i % size
 };
 

@@ -1,7 +1,7 @@
 // The plot output: plot.png + plot.svg, the offsets of the items over the frames
 // (pictures/offset_plot.h). The loop reads each item's offsets from the scene and hands
 // them to a thread that records them in the plot as the frames come; only the drawing is
-// left for the end, the SVG and then the PNG on one thread of their own.
+// left for the end, the SVG and the PNG side by side, each on a thread of its own.
 #include "cli/bake_output.h"
 #include "cli/handoff.h"
 #include "pictures/offset_plot.h"
@@ -36,12 +36,13 @@ public:
         if (png == nullptr) return false;
         std::FILE *svg = c.files.open(c.path_of(c.stem("plot") + ".svg"), error);
         if (svg == nullptr) return false;
-        // One job draws both, the drawing first: cairo numbers the surfaces of a process in
-        // the order they are made, and the drawing writes those numbers, so two threads
-        // racing would make the same input give different bytes.
-        jobs.push_back([this, png, svg](std::string &e) {
-            return plot_->write_svg(svg, e) && plot_->write_png(png, e);
-        });
+        // The SVG's surface is made here, before any job runs: cairo numbers the surfaces
+        // of a process in the order they are made and the drawing writes that number, so
+        // the PNG made meanwhile on another thread cannot change the SVG's bytes.
+        svg_ = plot_->start_svg(svg, error);
+        if (svg_ == nullptr) return false;
+        jobs.push_back([this](std::string &e) { return svg_->write(e); });
+        jobs.push_back([this, png](std::string &e) { return plot_->write_png(png, e); });
         return true;
     }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
@@ -59,6 +60,7 @@ private:
     };
     std::unique_ptr<pictures::OffsetPlot> plot_;
     std::unique_ptr<Handoff<Record>> offsets_; ///< declared after the plot it records in
+    std::unique_ptr<pictures::OffsetPlot::StartedSvg> svg_; ///< made at the finish
 };
 
 } // namespace

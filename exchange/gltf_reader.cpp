@@ -809,7 +809,8 @@ bool whole_frame_of_time(double time, double fps, double &frame) {
     const double exact = n / fps;
     // A single-precision time lies within half a unit in its last place (2^-24 of its
     // size) of the exact one; one unit, 2^-23, leaves room for the rate's own rounding.
-    if (!(std::fabs(time - exact) <= std::ldexp(std::fabs(exact), -23) + 1e-12 / fps)) return false;
+    constexpr double kUnit = 1.0 / 8388608.0; // 2^-23
+    if (!(std::fabs(time - exact) <= std::fabs(exact) * kUnit + 1e-12 / fps)) return false;
     frame = n;
     return true;
 }

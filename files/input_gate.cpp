@@ -126,7 +126,9 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
         ::close(fd);
         return fail("is larger than " + size_text(rules.max_bytes));
     }
-    // Read in pieces to the cap; a file that grows past it meanwhile is refused too.
+    // Read in pieces to the cap; a file that grows past it meanwhile is refused too. The
+    // size it has now is made room for at once.
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);

@@ -193,6 +193,19 @@ bool OffsetPlot::write_svg(std::FILE *, std::string &error) const {
     return false;
 }
 
+OffsetPlot::StartedSvg::~StartedSvg() = default;
+
+bool OffsetPlot::StartedSvg::write(std::string &error) {
+    error = "this build cannot draw the offset plot (it has no cairo)";
+    return false;
+}
+
+std::unique_ptr<OffsetPlot::StartedSvg> OffsetPlot::start_svg(std::FILE *,
+                                                              std::string &error) const {
+    error = "this build cannot draw the offset plot (it has no cairo)";
+    return nullptr;
+}
+
 #else
 
 bool offset_plot_available() {
@@ -599,16 +612,35 @@ bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
 }
 
 bool OffsetPlot::write_svg(std::FILE *out, std::string &error) const {
+    std::unique_ptr<StartedSvg> svg = start_svg(out, error);
+    return svg != nullptr && svg->write(error);
+}
+
+std::unique_ptr<OffsetPlot::StartedSvg> OffsetPlot::start_svg(std::FILE *out, std::string &) const {
     cairo_surface_t *surface =
         cairo_svg_surface_create_for_stream(write_to_file, out, width(), height());
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    return std::unique_ptr<StartedSvg>(new StartedSvg(*this, out, surface));
+}
+
+OffsetPlot::StartedSvg::~StartedSvg() {
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+bool OffsetPlot::StartedSvg::write(std::string &error) {
+    cairo_surface_t *surface = surface_;
+    if (surface == nullptr) {
+        error = "the SVG of the offset plot is written already";
+        return false;
+    }
+    surface_ = nullptr; // draw_with_font destroys it when the drawing fails
     if (!draw_with_font(
-            surface, "SVG", [this](cairo_t *cr) { draw(cr, false); }, error))
+            surface, "SVG", [this](cairo_t *cr) { plot_.draw(cr, false); }, error))
         return false;
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return finish_stream(out, status, "SVG", error);
+    return finish_stream(out_, status, "SVG", error);
 }
 
 #endif

@@ -18,10 +18,12 @@
 #define TAVENCAM_PICTURES_OFFSET_PLOT_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct _cairo;
+struct _cairo_surface;
 
 namespace tavencam::host {
 class Scene;
@@ -56,6 +58,30 @@ public:
     /// the build has no cairo or the stream cannot be written.
     bool write_png(std::FILE *out, std::string &error) const;
     bool write_svg(std::FILE *out, std::string &error) const;
+
+    /// write_svg in two halves. cairo numbers the surfaces of a process in the order they
+    /// are made and the SVG holds its surface's number, so a caller that draws pictures on
+    /// several threads at once makes the SVG's surface first, on one thread (`start_svg`),
+    /// and draws and writes it on any (`StartedSvg::write`): the bytes are then the same
+    /// whatever the other threads make meanwhile. Null with a message when the build has
+    /// no cairo.
+    class StartedSvg {
+    public:
+        ~StartedSvg(); ///< an SVG not written is given up
+        StartedSvg(const StartedSvg &) = delete;
+        StartedSvg &operator=(const StartedSvg &) = delete;
+        /// Draws the plot and writes the SVG (once); false with a message as write_svg.
+        bool write(std::string &error);
+
+    private:
+        friend class OffsetPlot;
+        StartedSvg(const OffsetPlot &plot, std::FILE *out, _cairo_surface *surface)
+            : plot_(plot), out_(out), surface_(surface) {}
+        const OffsetPlot &plot_;
+        std::FILE *out_;
+        _cairo_surface *surface_; ///< null once written
+    };
+    std::unique_ptr<StartedSvg> start_svg(std::FILE *out, std::string &error) const;
 
     /// Most items one plot holds: its picture stays within the 32767 pixels cairo draws.
     static int max_items();

@@ -225,14 +225,22 @@ async function checkKeys(browser, label, fps) {
   const before = await shown();
   await browser.press(' ');
   const started = Date.now();
-  await new Promise((r) => setTimeout(r, 400));
+  // Plays until a few frames have gone by, however slowly a loaded machine draws them (a
+  // page that never advances times out here), then pauses.
+  const least = Math.ceil(0.2 * fps);
+  await browser.waitFor(`Number(document.getElementById('scrub').value) - ${before} >= ${least}`);
   await browser.press(' ');
   const seconds = (Date.now() - started) / 1000;
-  const advanced = (await shown()) - before;
+  // Playback loops over the shot: on a slow machine it may have gone round by the time
+  // it pauses, so the frames it went on by are counted round the loop (the fewest it
+  // can have played).
+  const span = Number(await browser.evaluate(
+      "(() => { const s = document.getElementById('scrub'); return s.max - s.min + 1; })()"));
+  const advanced = ((((await shown()) - before) % span) + span) % span;
   const label2 = await browser.evaluate("document.getElementById('play').textContent");
-  // Loose bounds: timers of a headless browser are not exact, but a page that ignored the
-  // frame rate (one frame per drawn picture, or none) falls outside them.
-  check(advanced >= 0.5 * 0.4 * fps && advanced <= 1.5 * seconds * fps + 2,
+  // A page that ignored the frame rate (one frame per drawn picture) runs ahead of the
+  // time it played; timers of a headless browser are not exact, hence the margin.
+  check(advanced <= 1.5 * seconds * fps + 2,
         `${label}: playing for ${seconds.toFixed(2)} s at ${fps} fps advanced ${advanced} frames`);
   check(label2 === 'Play', `${label}: after space twice the play button reads "${label2}"`);
   const paused = await shown();

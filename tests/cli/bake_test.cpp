@@ -278,6 +278,72 @@ TEST_F(Bake, EachFileIsTheOneBakedAloneWhateverIsBakedBesideIt) {
     }
 }
 
+// The module leaves a camera's lens alone, and every output carries it unchanged: a keyed
+// field of view per frame in the .chan and the baked scene, its first frame's value in
+// the glTF camera with the aspect ratio and planes, each to the last bit; read back from
+// the shot, the lens is the same to double precision.
+TEST_F(Bake, TheLensGoesThroughEveryOutputUnchanged) {
+    host::Host host;
+    load(host);
+    build_rig(host);
+    host::Item &cam = *host.scene().find("Cam");
+    cam.lens.vertical_fov_deg.set_key(0.0, 32.5);
+    cam.lens.vertical_fov_deg.set_key(2.0, 61.0 / 3.0);
+    cam.lens.aspect_ratio = 2.39;
+    cam.lens.near_plane = 0.0625;
+    cam.lens.far_plane = 2500.5;
+    const host::Lens lens = cam.lens;
+    std::vector<host::Item *> items;
+    std::string error;
+    ASSERT_TRUE(cli::choose_bake_items(host, "Cam", items, error)) << error;
+    ASSERT_TRUE(bake(host, items, cli::kFormatChan | cli::kFormatGltf | cli::kFormatScene, error,
+                     cli::FrameRange{6, 40}))
+        << error;
+    EXPECT_EQ(cam.lens.vertical_fov_deg.keys().size(), 2u); // the module left it alone
+
+    std::ifstream chan(dir / "Cam.chan");
+    int lines = 0;
+    for (std::string line; std::getline(chan, line); ++lines) {
+        std::istringstream fields(line);
+        double v[8];
+        for (double &x : v) fields >> x;
+        ASSERT_EQ(v[7], lens.vertical_fov_at(host.frame_time(static_cast<int>(v[0])))) << line;
+    }
+    EXPECT_EQ(lines, 35);
+
+    host::Host baked;
+    load(baked);
+    ASSERT_TRUE(exchange::load_scene_file(baked, (dir / "baked.json").string(), error)) << error;
+    const host::Item &back = *baked.scene().find("Cam");
+    ASSERT_EQ(back.lens.vertical_fov_deg.keys().size(), 35u); // one key per baked frame
+    for (int f = 6; f <= 40; ++f)
+        EXPECT_EQ(back.lens.vertical_fov_at(baked.frame_time(f)),
+                  lens.vertical_fov_at(host.frame_time(f)))
+            << f;
+    EXPECT_EQ(back.lens.aspect_ratio, 2.39);
+    EXPECT_EQ(back.lens.near_plane, 0.0625);
+    EXPECT_EQ(back.lens.far_plane, 2500.5);
+
+    exchange::GltfImport shot;
+    ASSERT_TRUE(exchange::read_gltf_file((dir / "shot.gltf").string(), "Cam", shot, error))
+        << error;
+    ASSERT_TRUE(shot.lens.perspective);
+    EXPECT_EQ(shot.lens.yfov_rad, lens.vertical_fov_at(host.frame_time(6)) * kDeg);
+    EXPECT_EQ(shot.lens.aspect_ratio, 2.39);
+    EXPECT_EQ(shot.lens.znear, 0.0625);
+    EXPECT_EQ(shot.lens.zfar, 2500.5);
+    host::Host imported;
+    load(imported);
+    ASSERT_TRUE(
+        cli::load_bake_input(imported, (dir / "shot.gltf").string(), std::nullopt, "Cam", error))
+        << error;
+    const host::Lens &in = imported.scene().find("Cam")->lens;
+    EXPECT_NEAR(in.vertical_fov_at(0.0), lens.vertical_fov_at(host.frame_time(6)), 1e-12);
+    EXPECT_EQ(in.aspect_ratio, 2.39);
+    EXPECT_EQ(in.near_plane, 0.0625);
+    EXPECT_EQ(in.far_plane, 2500.5);
+}
+
 TEST_F(Bake, ChunkStartsAtItsFirstFrame) {
     host::Host host;
     load(host);

@@ -102,6 +102,13 @@ done <<'EOF_ROWS'
 16|1|bufferViews[0].byteOffset: -12 is not a whole number of at least 0|@/negative_offset.gltf
 EOF_ROWS
 
+# A long name is cut in the message, not repeated in full.
+long_name="$(head -c 100000 /dev/zero | tr '\0' n)"
+run bake "$in/base_scene.json" --item "$long_name" --out "$scratch/refused"
+[ "$status" -eq 2 ] || fail "a long --item: status $status"
+[ "${#out}" -le 600 ] || fail "a long --item: a message of ${#out} characters"
+grep -qF "more bytes)" <<<"$out" || fail "a long --item: not cut: $(head -c 300 <<<"$out")"
+
 # --- sound but odd inputs: baked, nothing read from outside -----------------------------------
 
 # Row 4: an item named from a file name that is not UTF-8 (Latin-1 "café") bakes, every

@@ -2,7 +2,8 @@
 // stored there: every setting's slot is described by its name, and every described slot
 // is a setting's (or a stated spare), so the schema cannot drift from the settings table.
 // The extension block's definition is the table's own words for the settings stored
-// there; with TAVENCAM_UPDATE_FIXTURES set (scripts/update_fixtures) it is written anew.
+// there; with TAVENCAM_UPDATE_FIXTURES set (scripts/update_fixtures) it is written anew, as
+// docs/scene.schema.json.new.
 #include "engine/settings.h"
 #include "presets/scene_blocks.h"
 
@@ -130,7 +131,8 @@ TEST(SceneSchema, ExtensionBlockIsDescribedAsTheTableHasIt) {
     text << in.rdbuf();
     const std::string now = schema_with_extension_block(text.str());
     if (std::getenv("TAVENCAM_UPDATE_FIXTURES") != nullptr) {
-        if (now != text.str()) std::ofstream(kSchemaPath, std::ios::binary) << now;
+        if (now != text.str())
+            std::ofstream(std::string(kSchemaPath) + ".new", std::ios::binary) << now;
         return;
     }
     EXPECT_EQ(now, text.str()) << "docs/scene.schema.json does not describe the extension "

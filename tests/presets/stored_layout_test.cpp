@@ -6,7 +6,8 @@
 //
 // A setting added to the table adds to both: a channel, a value of the extension block, a
 // line. With TAVENCAM_UPDATE_FIXTURES set (scripts/update_fixtures sets it) the kept files
-// are written anew, but only when everything they kept still stands where it stood:
+// are written anew (as FILE.new beside them), but only when everything they kept still
+// stands where it stood:
 // each block keeps its values and gains at most values after them, new blocks come after
 // the kept ones, and the preset file keeps its lines and gains lines after them.
 #include "preset_fixture.h"
@@ -134,8 +135,9 @@ void expect_kept(const fs::path &kept, const std::string &now,
     const std::string why = moved(was, now);
     ASSERT_EQ(why, "") << kept << " is left as it was: what it keeps must not move";
     if (now == was) return;
-    std::ofstream(kept, std::ios::binary) << now;
-    std::printf("wrote %s\n", kept.string().c_str());
+    // Beside the kept file: scripts/update_fixtures puts every new file in place at once,
+    // once all of them were made.
+    std::ofstream(kept.string() + ".new", std::ios::binary) << now;
 }
 
 class StoredLayout : public UserPresets {};
@@ -172,6 +174,7 @@ TEST_F(StoredLayout, PresetFileKeepsEverySettingOnItsLine) {
     EXPECT_TRUE(write_preset_lines(f, inst));
     std::fclose(f);
     expect_kept(kept, read_file(written), moved_lines);
+    if (std::getenv("TAVENCAM_UPDATE_FIXTURES") != nullptr) return; // read back once in place
 
     // And the kept file gives each setting its value back.
     MotionInstance &other = make_instance("Other");
