@@ -47,7 +47,8 @@ extern "C" void on_stopping_signal(int signal_number) {
 #endif
 
 // "NAME.tmp-PID-SERIAL-RANDOM": the process id of a staged file's name, or 0.
-long staged_process(const std::string &file) {
+// (Asked only where a process id tells whether the run lives, not on Windows.)
+[[maybe_unused]] long staged_process(const std::string &file) {
     const std::size_t at = file.rfind(".tmp-");
     if (at == std::string::npos) return 0;
     const char *p = file.c_str() + at + 5;
