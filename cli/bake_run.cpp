@@ -117,7 +117,7 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
         return fail(error);
 
     ProgressLine progress(outputs.progress, context.frame_count, static_cast<int>(items.size()));
-    const double fps = info.framesPerSecond > 0.0 ? info.framesPerSecond : 30.0;
+    const double fps = info.framesPerSecond > 0.0 ? info.framesPerSecond : host::kDefaultFrameRate;
     for (long long frame = range.first; frame <= range.last; ++frame) {
         const BakeFrame f{static_cast<int>(frame), host.frame_time(static_cast<int>(frame))};
         // A renderer with motion blur evaluates the camera between frames too: here the

@@ -19,8 +19,6 @@ namespace tavencam::cli {
 namespace {
 
 constexpr const char *kCommand = "controls";
-// The user preset popup (kUserPresetPopup) lists the preset folder, which listing it
-// would create.
 
 struct ControlsArguments {
     std::string input;
@@ -43,7 +41,8 @@ std::string where_set(const Control &c) {
     return text;
 }
 
-/// A popup's entries, none for the user preset popup.
+/// A popup's entries, none for the user preset popup: it lists the preset folder, which
+/// listing it would create.
 std::vector<std::string> entries_of(const Inspected &open, const Control &c) {
     std::vector<std::string> entries;
     const host::PanelControl *pc = open.panel->model().control(c.id);

@@ -98,6 +98,7 @@ struct Fixture {
     const char *order; ///< --chan-order
     /// The frames where the file holds Blender's rotation exactly; empty: every frame.
     std::vector<int> exact_frames;
+    const char *item = ""; ///< --item
 };
 
 class OtherTools : public ::testing::TestWithParam<Fixture> {
@@ -122,6 +123,7 @@ TEST_P(OtherTools, BakeGivesBlendersCameraBack) {
     ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     cli::BakeInputOptions options;
     if (f.fps > 0) options.fps = f.fps;
+    options.item = f.item;
     ASSERT_TRUE(exchange::parse_chan_order(f.order, options.chan_order));
     cli::BakeInput input;
     ASSERT_TRUE(cli::load_bake_input(host, kBlender + f.file, options, input, error)) << error;
@@ -194,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Fixture{"euler_default.glb", "euler_truth.txt", 0, "ZXY", {}},
                       Fixture{"euler_default.gltf", "euler_truth.txt", 0, "ZXY", {}},
                       Fixture{"euler_merged.glb", "euler_truth.txt", 0, "ZXY", {}},
+                      Fixture{"quat_default.glb", "quat_truth.txt", 0, "ZXY", {}, "Camera"},
                       Fixture{"euler_cubic.glb", "euler_truth.txt", 24, "ZXY", {1, 120}},
                       Fixture{"quat_default.glb", "quat_truth.txt", 0, "ZXY", {}},
                       Fixture{"quat_default.gltf", "quat_truth.txt", 0, "ZXY", {}},
@@ -205,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"quat_zxy.chan", "quat_truth.txt", 24, "ZXY", {}}),
     [](const ::testing::TestParamInfo<Fixture> &param) {
         std::string name = param.param.file;
+        if (param.param.item[0] != 0) name += std::string("_item_") + param.param.item;
         for (char &c : name)
             if (c == '.') c = '_';
         return name;

@@ -68,14 +68,20 @@ MotionSettings everything_on() {
 
 class EngineCoherence : public ::testing::Test {
 protected:
-    /// One evaluation at t, in a scene whose first frame is `first_frame`.
+    /// One evaluation at t, in a scene whose first frame is `first_frame`. The walk is read
+    /// through the callbacks the replay reads it with, as a host reads its channels: one
+    /// function of time, computed when it is called. Called by name, its sines could be
+    /// computed by the compiler for a time it knows (the first pass of a loop from a
+    /// constant frame), rounded exactly, where a C library's sin may differ in the last
+    /// bits for arguments this large (mingw-w64's by several units): the played frame would
+    /// then get other inputs than the replay of the same frame.
     FinalMotion eval(MotionState &state, double t, int first_frame = 0) const {
         StepInputs in{};
         in.time = t;
         in.frames_per_second = kFps;
         in.first_frame = first_frame;
-        CutWalk::keyed_at(const_cast<CutWalk *>(&walk), t, in.keyed);
-        CutWalk::sample_at(const_cast<CutWalk *>(&walk), t, in.sample);
+        source.keyed_at(source.context, t, in.keyed);
+        source.sample_at(source.context, t, in.sample);
         in.replay = &source;
         return evaluate_step(settings, state, in);
     }
