@@ -53,9 +53,17 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
         waiting_.push_back(std::move(filling_));
+        // A batch the thread is done with is filled again: a fresh one of this size
+        // would be new pages for the loop to fault in, batch after batch.
+        if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            filling_ = std::vector<Record>();
+        }
         lock.unlock();
         changed_.notify_all();
-        filling_ = std::vector<Record>();
+        filling_.clear();
         filling_.reserve(batch_);
     }
     void run() {
@@ -70,6 +78,8 @@ private:
             }
             changed_.notify_all();
             consume_(batch);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (spare_.size() < 2) spare_.push_back(std::move(batch));
         }
     }
 
@@ -77,6 +87,7 @@ private:
     const Consume consume_;
     std::vector<Record> filling_;
     std::deque<std::vector<Record>> waiting_;
+    std::vector<std::vector<Record>> spare_; ///< batches consumed, kept to be filled again
     std::mutex mutex_;
     std::condition_variable changed_;
     bool done_ = false;

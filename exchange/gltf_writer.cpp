@@ -197,14 +197,17 @@ bool GltfShotWriter::frame(double frame, const Pose *final_local, const Pose *ke
     for (std::size_t i = 0; i < items_.size(); ++i) {
         for (const Pose *pose : {&final_local[i], &keyed_local[i]}) {
             for (int c = 0; c < 3; ++c) {
-                const std::string item = "\"" + host::cut_for_message(items_[i].name) +
-                                         "\" at frame " + host::message_number(frame);
+                // The item's words for a message, made only when one is written.
+                const auto item = [&] {
+                    return "\"" + host::cut_for_message(items_[i].name) + "\" at frame " +
+                           host::message_number(frame);
+                };
                 if (!std::isfinite(pose->position[c]) || !std::isfinite(pose->hpb[c])) {
-                    return fail(item + ": a position or rotation is not finite");
+                    return fail(item() + ": a position or rotation is not finite");
                 }
                 // glTF keeps its keys in single precision.
                 if (std::fabs(pose->position[c]) > static_cast<double>(FLT_MAX)) {
-                    return fail(item + ": a position of " +
+                    return fail(item() + ": a position of " +
                                 host::message_number(pose->position[c]) +
                                 " is more than glTF's single precision holds (at most " +
                                 host::message_number(static_cast<double>(FLT_MAX)) + ")");

@@ -215,7 +215,8 @@ TEST_F(Bake, ExchangeFilesHoldTheWorldMotionThroughTheParents) {
 }
 
 TEST_F(Bake, EachFileIsTheOneBakedAloneWhateverIsBakedBesideIt) {
-    // Several items share the threads that write the motion tables, and every output reads
+    // Several items share the threads that write the motion tables and the .chan files, and
+    // every output reads
     // the same scene in the same loop: each file must come out as it does when its format,
     // or its item, is baked alone.
     host::Host host;
@@ -272,9 +273,11 @@ TEST_F(Bake, EachFileIsTheOneBakedAloneWhateverIsBakedBesideIt) {
     EXPECT_EQ(compared, all.size());
     for (host::Item *item : items) {
         const fs::path alone = dir / ("item_" + item->name);
-        bake_into(alone, {item}, cli::kFormatCsv);
+        bake_into(alone, {item}, cli::kFormatCsv | cli::kFormatChan);
         EXPECT_TRUE(read(alone / "motion.csv") == all.at("motion_" + item->name + ".csv"))
             << item->name << "'s table differs from the one baked alone";
+        EXPECT_TRUE(read(alone / (item->name + ".chan")) == all.at(item->name + ".chan"))
+            << item->name << "'s .chan differs from the one baked alone";
     }
 }
 
