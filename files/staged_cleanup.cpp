@@ -46,6 +46,7 @@ extern "C" void on_stopping_signal(int signal_number) {
 }
 #endif
 
+#ifndef _WIN32
 // "NAME.tmp-PID-SERIAL-RANDOM": the process id of a staged file's name, or 0.
 // (Asked only where a process id tells whether the run lives, not on Windows.)
 [[maybe_unused]] long staged_process(const std::string &file) {
@@ -57,14 +58,14 @@ extern "C" void on_stopping_signal(int signal_number) {
     if (end == p || *end != '-' || pid <= 0) return 0;
     // Then the serial number and eight hexadecimal digits.
     const char *serial = end + 1;
-    const long s = std::strtol(serial, &end, 10);
-    (void)s;
+    (void)std::strtol(serial, &end, 10);
     if (end == serial || *end != '-') return 0;
     const std::string random(end + 1);
     if (random.size() != 8 || random.find_first_not_of("0123456789abcdef") != std::string::npos)
         return 0;
     return pid;
 }
+#endif
 
 } // namespace
 
@@ -107,9 +108,11 @@ StoppingSignalsHeld::StoppingSignalsHeld() {
 
 StoppingSignalsHeld::~StoppingSignalsHeld() {
     if (holds.fetch_sub(1) != 1) return;
-#ifndef _WIN32
     const int signal_number = held_signal.exchange(0);
+#ifndef _WIN32
     if (signal_number != 0) remove_tracked_and_end(signal_number);
+#else
+    (void)signal_number;
 #endif
 }
 

@@ -100,6 +100,8 @@ done <<'EOF_ROWS'
 13|1|block TC3V: phys_pos_curve holds 10000 points; a curve holds 0 to 32|@/curve_count.json
 13|1|block TC3V: phys_rot_curve holds 33 points; a curve holds 0 to 32|@/rotation_curve_count.json
 16|1|bufferViews[0].byteOffset: -12 is not a whole number of at least 0|@/negative_offset.gltf
+-|1|nodes[1]: it or a parent scales beyond what a double holds at 0 s|@/huge_scale.gltf
+-|1|a buffer's data URI does not decode to its byteLength bytes|@/wrong_length.gltf
 EOF_ROWS
 
 # A long name is cut in the message, not repeated in full.
