@@ -48,8 +48,7 @@ extern "C" void on_stopping_signal(int signal_number) {
 
 #ifndef _WIN32
 // "NAME.tmp-PID-SERIAL-RANDOM": the process id of a staged file's name, or 0.
-// (Asked only where a process id tells whether the run lives, not on Windows.)
-[[maybe_unused]] long staged_process(const std::string &file) {
+long staged_process(const std::string &file) {
     const std::size_t at = file.rfind(".tmp-");
     if (at == std::string::npos) return 0;
     const char *p = file.c_str() + at + 5;
