@@ -1,5 +1,6 @@
 // The baked scene file: its tracks' keys made on a thread as the frames come, spooled, and
 // put together with the scene around them at the end.
+#include "files/staged_platform.h"
 #include "cli/baked_scene.h"
 #include "exchange/scene_file.h"
 
@@ -86,7 +87,7 @@ BakedSceneWriter::BakedSceneWriter(host::Host &host, int first, int last)
     for (const auto &item : host.scene().items()) {
         if (item->modifiers.empty()) continue;
         Spool s{item.get(), {}};
-        for (TrackText &t : s.tracks) t.file = std::tmpfile();
+        for (TrackText &t : s.tracks) t.file = files::platform::scratch_stream();
         spools_.push_back(std::move(s));
     }
     if (!spools_.empty())

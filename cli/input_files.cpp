@@ -16,7 +16,12 @@ bool refuse_overwriting_inputs(const std::vector<std::string> &inputs,
         for (const std::string &input : inputs) {
             // Compares device and inode (volume and file index on Windows).
             if (fs::equivalent(output, input, ec) && !ec) {
-                error = output + " would overwrite " + input +
+                // Shown as written but normalised, with '/' on every platform: "out/."
+                // and a buffer joined to its glTF's folder name one file one way.
+                const auto shown = [](const std::string &path) {
+                    return fs::path(path).lexically_normal().generic_string();
+                };
+                error = shown(output) + " would overwrite " + shown(input) +
                         ", which the bake reads (the same file); nothing was written: choose "
                         "another --out or --name";
                 return false;

@@ -1,6 +1,7 @@
 // The glTF outputs: shot.gltf + shot.bin, or shot.glb, every item of the scene as a node under its
 // parent (exchange/gltf_writer.h). The samples go into the buffer on a thread of their own while
 // the frames come; the JSON is written at the end.
+#include "files/staged_platform.h"
 #include "cli/bake_output.h"
 #include "cli/handoff.h"
 #include "exchange/gltf_writer.h"
@@ -40,7 +41,7 @@ public:
         }
         std::FILE *bin = nullptr;
         if (binary_) {
-            scratch_ = std::tmpfile();
+            scratch_ = files::platform::scratch_stream();
             bin = scratch_;
             if (bin == nullptr) {
                 error = gltf_path_ + ": cannot make a scratch file for its buffer";

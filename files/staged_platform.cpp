@@ -1,9 +1,12 @@
 // The platform's side of staged files: Windows and POSIX.
 #include "files/staged_platform.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #ifdef _WIN32
@@ -33,6 +36,34 @@ std::FILE *write_stream(int fd) {
 
 void close_descriptor(int fd) {
     _close(fd);
+}
+
+std::FILE *scratch_stream() {
+    // A fresh name in the user's temporary folder, created exclusively; the file is
+    // deleted when its last descriptor closes.
+    static std::atomic<unsigned> serial{0};
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        errno = ec.value();
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path =
+            folder / ("tavencam-" + std::to_string(process_id()) + "-" +
+                      std::to_string(serial.fetch_add(1)) + ".spool");
+        const int fd = _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY,
+                              _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        std::FILE *stream = _fdopen(fd, "w+b");
+        if (stream == nullptr) _close(fd);
+        return stream;
+    }
+    errno = EEXIST;
+    return nullptr;
 }
 
 std::size_t file_name_start(const std::string &path) {
@@ -72,6 +103,10 @@ int create_exclusively(const std::string &path) {
 
 std::FILE *write_stream(int fd) {
     return fdopen(fd, "wb");
+}
+
+std::FILE *scratch_stream() {
+    return std::tmpfile();
 }
 
 void close_descriptor(int fd) {

@@ -23,6 +23,13 @@ std::FILE *write_stream(int fd);
 /// Closes a descriptor that no stream took.
 void close_descriptor(int fd);
 
+/// A read-write binary stream on a new, empty file of its own in the system's temporary
+/// folder, which goes when the stream is closed or the process ends: a spool for what an
+/// output writes before it knows where it goes. Null with errno set. (The C library's
+/// tmpfile() makes its file in the root of the drive on Windows, where a user may not
+/// write.)
+std::FILE *scratch_stream();
+
 /// Where the file name of `path` starts: after its last folder separator ('/', and on
 /// Windows '\\'), else 0.
 std::size_t file_name_start(const std::string &path);
