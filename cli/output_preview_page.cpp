@@ -63,7 +63,10 @@ public:
             !c.files.read_back(c.path_of(c.stem("shot") + ".bin"), bin, error))
             return false;
         filled.buffers.emplace(c.stem("shot") + ".bin", std::move(bin));
-        if (pictures::offset_plot_available()) {
+        // The page shows the plot when the bake drew one (a build without cairo, and more
+        // items than one plot shows, leave it out with a note).
+        if (pictures::offset_plot_available() &&
+            c.items.size() <= static_cast<std::size_t>(pictures::OffsetPlot::max_items())) {
             std::string png;
             if (!c.files.read_back(c.path_of(c.stem("plot") + ".png"), png, error)) return false;
             const pictures::OffsetPlot plot(shot_.items, shot_.first_frame, shot_.last_frame,

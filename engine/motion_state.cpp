@@ -80,13 +80,18 @@ bool state_values_are_finite(const MotionState &s) {
     // is infinite the sum stays infinite or turns NaN (against an opposite infinity), and
     // a NaN term keeps it NaN, so a finite sum means finite terms. A sum that is not
     // finite may also be an overflow of finite terms; the exact test decides then.
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
     double sum = s.guard_start + s.guard_pace;
     std::size_t i = 0;
 #if defined(__GNUC__)
-    // Two reals at a time in two sums, the loop written out.
+    // Two reals at a time in two sums, the loop written out. The state is aligned to 16
+    // bytes, so each pair is added straight from memory.
+    const auto *bytes = static_cast<const unsigned char *>(__builtin_assume_aligned(&s, 16));
     using Pair = double __attribute__((vector_size(16)));
-    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
+    static_assert(kRealRun >= 4);
+    Pair a, b;
+    std::memcpy(&a, bytes, sizeof a);
+    std::memcpy(&b, bytes + 2 * sizeof(double), sizeof b);
+    i = 4;
 #pragma GCC unroll 32
     for (; i + 4 <= kRealRun; i += 4) {
         Pair x, y;
@@ -97,6 +102,8 @@ bool state_values_are_finite(const MotionState &s) {
     }
     a += b;
     sum += a[0] + a[1];
+#else
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
 #endif
     for (; i < kRealRun; ++i) {
         double v;
@@ -121,29 +128,6 @@ void clear_spring_state(MotionState &state) {
         state.spring_rot[i] = 0.0;
         state.spring_rot_vel[i] = 0.0;
     }
-}
-
-void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt) {
-    for (int i = 0; i < 3; ++i) {
-        state.velocity[i] = (wpos[i] - state.prev_world_position[i]) / dt;
-        state.ang_velocity[i] = (rot[i] - state.prev_rotation[i]) / dt;
-    }
-    state.speed =
-        std::sqrt(state.velocity[0] * state.velocity[0] + state.velocity[1] * state.velocity[1] +
-                  state.velocity[2] * state.velocity[2]);
-    state.turn_rate = state.ang_velocity[0];
-}
-
-void advance_step(MotionState &state, const double pos[3], const double rot[3],
-                  const double wpos[3], double t) {
-    copy3(state.prev_rotation, rot);
-    copy3(state.prev_position, pos);
-    copy3(state.prev_world_position, wpos);
-    state.last_time = t;
-    copy3(state.prev_velocity, state.velocity);
-    copy3(state.prev_ang_velocity, state.ang_velocity);
-    state.step_count += 1;
-    state.prev_speed = state.speed;
 }
 
 } // namespace tavencam

@@ -7,6 +7,7 @@
 #ifndef TAVENCAM_ENGINE_MOTION_STATE_H
 #define TAVENCAM_ENGINE_MOTION_STATE_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,7 +74,9 @@ struct SpringTermsMemo {
     int next;                                ///< the slot that new terms go to
 };
 
-struct MotionState {
+// Aligned to 16 bytes, so that the step's copies and sums of the values read and write
+// them in aligned 16-byte pieces.
+struct alignas(16) MotionState {
     double last_time;          ///< seconds; the last evaluation that advanced the state, or kNoTime
     double velocity[3];        ///< world velocity, scene units per second
     double speed;              ///< length of velocity, scene units per second
@@ -132,13 +135,33 @@ static_assert(offsetof(MotionState, trail) == kStateValueBytes,
 void init_motion_state(MotionState &state);
 
 /// Measures one real step of dt seconds (dt > 0) ending at the keyed world position wpos
-/// and rotation rot: velocity, speed, ang_velocity and turn_rate.
-void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt);
+/// and rotation rot: velocity, speed, ang_velocity and turn_rate. Inline: the step makes it
+/// on every frame.
+inline void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt) {
+    for (int i = 0; i < 3; ++i) {
+        state.velocity[i] = (wpos[i] - state.prev_world_position[i]) / dt;
+        state.ang_velocity[i] = (rot[i] - state.prev_rotation[i]) / dt;
+    }
+    state.speed =
+        std::sqrt(state.velocity[0] * state.velocity[0] + state.velocity[1] * state.velocity[1] +
+                  state.velocity[2] * state.velocity[2]);
+    state.turn_rate = state.ang_velocity[0];
+}
 
 /// Ends a real step at time t: the keyed position, rotation and world position of the step
-/// and its measurements become the previous step's, and step_count grows by one.
-void advance_step(MotionState &state, const double pos[3], const double rot[3],
-                  const double wpos[3], double t);
+/// and its measurements become the previous step's, and step_count grows by one. Inline:
+/// the step makes it on every frame.
+inline void advance_step(MotionState &state, const double pos[3], const double rot[3],
+                         const double wpos[3], double t) {
+    for (int i = 0; i < 3; ++i) state.prev_rotation[i] = rot[i];
+    for (int i = 0; i < 3; ++i) state.prev_position[i] = pos[i];
+    for (int i = 0; i < 3; ++i) state.prev_world_position[i] = wpos[i];
+    state.last_time = t;
+    for (int i = 0; i < 3; ++i) state.prev_velocity[i] = state.velocity[i];
+    for (int i = 0; i < 3; ++i) state.prev_ang_velocity[i] = state.ang_velocity[i];
+    state.step_count += 1;
+    state.prev_speed = state.speed;
+}
 
 /// True when every real of the state's values (the members before the trail ring) is
 /// finite: the measurements, springs, phases, accumulators and times. The step keeps it so, with

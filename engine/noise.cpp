@@ -69,14 +69,4 @@ double seeded_noise(double x, double seed) {
     return gradient_noise(seed * 137.31 + x);
 }
 
-double locomotion(double speed, double speed_walk, double speed_run) {
-    const double walk = speed_walk;
-    double run = speed_run;
-    if (!(run > walk)) run = walk + 0.1;
-    if (speed <= 0.0) return 0.0;
-    if (speed >= run) return 1.0;
-    if (speed <= walk) return 0.5 * speed / walk;
-    return 0.5 + 0.5 * (speed - walk) / (run - walk);
-}
-
 } // namespace tavencam

@@ -16,8 +16,16 @@ double seeded_noise(double x, double seed);
 
 /// Locomotion intensity L in 0..1 from the speed (scene units per second): 0 at rest,
 /// 0.5 at the walking speed, 1 at the running speed and above. A run speed not above the
-/// walk speed is taken as walk + 0.1.
-double locomotion(double speed, double speed_walk, double speed_run);
+/// walk speed is taken as walk + 0.1. Inline: the step takes it on every frame.
+inline double locomotion(double speed, double speed_walk, double speed_run) {
+    const double walk = speed_walk;
+    double run = speed_run;
+    if (!(run > walk)) run = walk + 0.1;
+    if (speed <= 0.0) return 0.0;
+    if (speed >= run) return 1.0;
+    if (speed <= walk) return 0.5 * speed / walk;
+    return 0.5 + 0.5 * (speed - walk) / (run - walk);
+}
 
 } // namespace tavencam
 

@@ -208,6 +208,9 @@ if [ -z "${TAVENCAM_NO_PICTURES:-}" ]; then
         <<<"$out" || fail "row 11: no note: $(head -c 400 <<<"$out")"
     [ "$(ls "$scratch/many" | grep -c '^motion_.*\.csv$')" -eq 101 ] || fail "row 11: not every table"
     [ -e "$scratch/many/plot.png" ] && fail "row 11: a plot was written"
+    run preview "$in/many_items.json" --out "$scratch/many-preview"
+    [ "$status" -eq 0 ] && [ -e "$scratch/many-preview/preview.html" ] ||
+        fail "row 11: the preview of many items: status $status: $(grep -v '^Wrote' <<<"$out")"
 fi
 
 # Row 19: identical bakes at once give identical bytes in every output.
