@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -868,42 +869,50 @@ bool gltf_world_poses(const GltfImport &in, const std::vector<double> &times,
     }
     const GltfChain &chain = *in.motion;
     std::vector<Pose> poses(times.size());
-    // Each pose depends on its time alone: the times are cut into runs sampled side by
-    // side, each with hints of its own, and handed on in order as they are done (the first
-    // run on this thread, then each other as its thread ends). A run stops at its first
-    // failure, and no run after it is handed on.
-    constexpr std::size_t kLeastPerRun = 2048, kMostRuns = 4;
+    // Each pose depends on its time alone: the times are cut into short runs, taken in
+    // order by a few threads and this one, each run with hints of its own; this thread
+    // hands the runs on in order as they are done, and samples the next run waiting to be
+    // taken while the one it would hand on is not. A run stops at its first failure, and
+    // no run after it is handed on.
+    constexpr std::size_t kPerRun = 512, kMostHelpers = 3;
+    const std::size_t runs = std::max<std::size_t>(1, (times.size() + kPerRun - 1) / kPerRun);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t runs =
-        std::clamp<std::size_t>(times.size() / kLeastPerRun, 1, std::min(kMostRuns, cores));
+    const std::size_t helpers =
+        times.size() < 4 * kPerRun ? 0 : std::min({kMostHelpers, cores - 1, runs - 1});
     std::vector<Problem> problems(runs);
     std::vector<char> failed(runs, 0);
-    const auto first_of = [&](std::size_t r) { return times.size() * r / runs; };
-    const auto run = [&](std::size_t r) {
+    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[runs]);
+    for (std::size_t r = 0; r < runs; ++r) done[r].store(false);
+    std::atomic<std::size_t> next{0};
+    const auto first_of = [&](std::size_t r) { return std::min(times.size(), r * kPerRun); };
+    // Samples the next run not yet taken; false when none is left.
+    const auto take_a_run = [&] {
+        const std::size_t r = next++;
+        if (r >= runs) return false;
         std::vector<std::size_t> hints(chain.tracks.size(), 0);
         for (std::size_t k = first_of(r); k < first_of(r + 1); ++k) {
             if (!chain_world_pose(chain, times[k], poses[k], problems[r], hints.data())) {
                 failed[r] = 1;
-                return;
+                break;
             }
         }
+        done[r].store(true, std::memory_order_release);
+        return true;
     };
-    // A run whose thread cannot be started is sampled here, in its turn.
-    std::vector<std::thread> threads(runs);
-    for (std::size_t r = 1; r < runs; ++r) {
-        try {
-            threads[r] = std::thread(run, r);
-        } catch (const std::system_error &) {
-        }
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 0; t < helpers; ++t)
+            threads.emplace_back([&] {
+                while (take_a_run()) {
+                }
+            });
+    } catch (const std::system_error &) {
+        // Fewer helpers: this thread takes their runs.
     }
-    run(0);
     bool ok = true;
     for (std::size_t r = 0; r < runs; ++r) {
-        if (r > 0) {
-            if (threads[r].joinable())
-                threads[r].join();
-            else
-                run(r);
+        while (!done[r].load(std::memory_order_acquire)) {
+            if (!take_a_run()) std::this_thread::yield();
         }
         if (ok && failed[r] != 0) {
             error = problems[r].where + ": " + problems[r].what;
@@ -911,6 +920,7 @@ bool gltf_world_poses(const GltfImport &in, const std::vector<double> &times,
         }
         if (ok) take(first_of(r), poses.data() + first_of(r), first_of(r + 1) - first_of(r));
     }
+    for (std::thread &t : threads) t.join();
     return ok;
 }
 
