@@ -3,16 +3,21 @@
 // a glTF shot in a scratch folder; then each of those read back as a bake's input (the
 // file parsed, the world motion sampled per frame and keyed into the host) and baked with
 // every output on. The read's time is the benchmark's (manual time); the counters give
-// the read and the bake in milliseconds and the read's share of the bake.
+// the median read and bake in milliseconds and `read_of_bake`, the median of each
+// iteration's read over its own bake (both timed in the same iteration of this process,
+// so that a busy moment of the machine weighs on both; the median leaves out the first,
+// cold iteration and any other disturbed one).
 #include "cli/bake.h"
 #include "host/host.h"
 #include "plugin/instance.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 #ifndef _WIN32
 #include <unistd.h>
 #else
@@ -30,6 +35,13 @@ constexpr int kLastFrame = 9999;
 
 fs::path scratch() {
     return fs::temp_directory_path() / ("tavencam-exchange-bench-" + std::to_string(getpid()));
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 // A rig walking and turning with a camera panning on it, over 10 000 frames at 30 fps,
@@ -67,7 +79,7 @@ void read_then_bake(benchmark::State &state, const char *file) {
         return;
     }
     const std::string input = (dir / "in" / file).string();
-    double read_s = 0.0, bake_s = 0.0;
+    std::vector<double> reads, bakes, ratios;
     for (auto _ : state) {
         fs::remove_all(dir / "out");
         host::Host host;
@@ -92,16 +104,17 @@ void read_then_bake(benchmark::State &state, const char *file) {
         }
         const Clock::time_point t2 = Clock::now();
         const double read = std::chrono::duration<double>(t1 - t0).count();
-        read_s += read;
-        bake_s += std::chrono::duration<double>(t2 - t1).count();
+        const double bake = std::chrono::duration<double>(t2 - t1).count();
+        reads.push_back(read);
+        bakes.push_back(bake);
+        ratios.push_back(read / bake);
         state.SetIterationTime(read);
     }
     fs::remove_all(dir);
-    const double n = static_cast<double>(state.iterations());
     state.counters["frames"] = kLastFrame + 1;
-    state.counters["read_ms"] = 1e3 * read_s / n;
-    state.counters["bake_ms"] = 1e3 * bake_s / n;
-    state.counters["read_of_bake"] = read_s / bake_s;
+    state.counters["read_ms"] = 1e3 * median(reads);
+    state.counters["bake_ms"] = 1e3 * median(bakes);
+    state.counters["read_of_bake"] = median(ratios);
 }
 
 void read_chan_10000_frames(benchmark::State &state) {
@@ -113,5 +126,5 @@ void read_gltf_10000_frames(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(read_chan_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(read_gltf_10000_frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);

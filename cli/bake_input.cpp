@@ -166,16 +166,22 @@ bool load_gltf(host::Host &host, const std::string &path, const BakeInputOptions
         host.scene().add_item(in.camera ? LWI_CAMERA : LWI_OBJECT,
                               in.name.empty() ? "Camera" : host::valid_utf8(in.name));
     // One key per frame, the file's motion sampled at the frame's time.
-    reserve_keys(camera, static_cast<std::size_t>(last - first + 1.0));
+    const std::size_t frames = static_cast<std::size_t>(last - first + 1.0);
+    reserve_keys(camera, frames);
+    std::vector<double> times(frames);
+    for (std::size_t k = 0; k < frames; ++k)
+        times[k] = host.frame_time(static_cast<int>(first + static_cast<double>(k)));
+    // Keyed as the poses come, while the later ones are still being sampled.
     double previous[3] = {0.0, 0.0, 0.0};
-    for (double f = first; f <= last; ++f) {
-        const double time = host.frame_time(static_cast<int>(f));
-        exchange::Pose world{};
-        if (!exchange::gltf_world_at(in, time, world, error)) {
-            error = path + ": " + error;
-            return false;
+    const auto take = [&](std::size_t first_pose, const exchange::Pose *world, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t k = first_pose + i;
+            key_pose(camera, times[k], world[i], previous, k == 0);
         }
-        key_pose(camera, time, world, previous, f == first);
+    };
+    if (!exchange::gltf_world_poses(in, times, take, error)) {
+        error = path + ": " + error;
+        return false;
     }
     if (in.lens.perspective) {
         camera.lens.vertical_fov_deg.set_key(host.frame_time(static_cast<int>(first)),

@@ -2,14 +2,15 @@
 #include "exchange/chan_file.h"
 
 #include "files/files.h"
+#include "files/input_gate.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace tavencam::exchange {
 
@@ -73,6 +74,58 @@ std::string number_text(double value) {
     return std::string(buffer, put_number(buffer, value));
 }
 
+// The common file in one pass, each number read where it stands: true with the samples
+// (appended to `samples`) when each line is blank, a comment, or 7 or 8 finite numbers
+// (one sign at most, the field of view in range) with frames increasing. False on anything
+// else, for the full reader below to find and name; what this accepts, that reads the same.
+bool parse_plain_chan(std::string_view text, std::vector<ChanSample> &samples,
+                      const ChanOrder &order) {
+    const char *at = text.data(), *const end = text.data() + text.size();
+    const auto ends_field = [&](const char *p) {
+        return p == end || is_blank(*p) || *p == '\n' || *p == '#';
+    };
+    while (at < end) {
+        double values[kMaxFields];
+        int count = 0;
+        for (;;) {
+            while (at < end && is_blank(*at) && *at != '\r') ++at;
+            if (at == end || *at == '\n' || *at == '\r') break;
+            if (*at == '#') {
+                while (at < end && *at != '\n' && *at != '\r') ++at;
+                break;
+            }
+            if (count == kMaxFields) return false;
+            bool negative = false;
+            if (*at == '+' || *at == '-') {
+                negative = *at == '-';
+                ++at;
+                if (at < end && (*at == '+' || *at == '-')) return false;
+            }
+            double value = 0.0;
+            const auto [ptr, ec] = std::from_chars(at, end, value);
+            if (ec != std::errc() || ptr == at || !ends_field(ptr) || !std::isfinite(value))
+                return false;
+            values[count++] = negative ? -value : value;
+            at = ptr;
+        }
+        if (at < end) ++at; // the line's end: LF, CR, or CR LF
+        if (at < end && at[-1] == '\r' && *at == '\n') ++at;
+        if (count == 0) continue;
+        if (count < kRequiredFields) return false;
+        ChanSample sample{};
+        sample.frame = values[0];
+        sample.pose = from_chan(values + 1, values + 4, order);
+        sample.vertical_fov_deg = std::numeric_limits<double>::quiet_NaN();
+        if (count == kMaxFields) {
+            if (!(values[7] > 0.0 && values[7] < 180.0)) return false;
+            sample.vertical_fov_deg = values[7];
+        }
+        if (!samples.empty() && !(sample.frame > samples.back().frame)) return false;
+        samples.push_back(sample);
+    }
+    return true;
+}
+
 } // namespace
 
 bool parse_chan(std::string_view text, const std::string &name, std::vector<ChanSample> &out,
@@ -80,6 +133,11 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChanSample> samples;
     samples.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    if (parse_plain_chan(text, samples, order) && !samples.empty()) {
+        out = std::move(samples);
+        return true;
+    }
+    samples.clear();
     std::size_t line_start = 0;
     int line_number = 0;
     int previous_line = 0;
@@ -156,8 +214,63 @@ bool parse_chan(std::string_view text, const std::string &name, std::vector<Chan
     return true;
 }
 
+namespace {
+
+// The common file (as parse_plain_chan takes it) parsed as the gate reads it, a piece at a
+// time, its whole text never kept: the pieces are cut after their last line feed, the rest
+// carried over to the next. False for anything else, and for a file the gate refuses.
+bool read_plain_chan_file(const std::string &path, std::vector<ChanSample> &samples,
+                          const ChanOrder &order) {
+    std::string pending; // bytes after the last line feed; at first, the first bytes
+    bool started = false;
+    std::size_t size = 0;
+    const auto feed = [&](std::string_view bytes) {
+        const std::size_t last = bytes.rfind('\n');
+        if (last == std::string_view::npos) {
+            pending.append(bytes);
+            return true;
+        }
+        if (pending.empty()) {
+            if (!parse_plain_chan(bytes.substr(0, last + 1), samples, order)) return false;
+        } else {
+            pending.append(bytes.substr(0, last + 1));
+            if (!parse_plain_chan(pending, samples, order)) return false;
+            pending.clear();
+        }
+        pending.assign(bytes.substr(last + 1));
+        return true;
+    };
+    const auto piece = [&](std::string_view bytes) {
+        if (started) return feed(bytes);
+        // The byte-order mark, once three bytes are there; room for the lines of a file
+        // of the size it had (a line of ours is longer than 32 bytes).
+        pending.append(bytes);
+        if (pending.size() < 3) return true;
+        started = true;
+        samples.reserve(size / 32 + 16);
+        std::string first;
+        first.swap(pending);
+        std::string_view text = first;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        return feed(text);
+    };
+    std::string ignored;
+    if (!files::read_input_pieces(path, "", files::InputRules{}, piece, ignored, &size))
+        return false;
+    return parse_plain_chan(pending, samples, order) && !samples.empty();
+}
+
+} // namespace
+
 bool read_chan_file(const std::string &path, std::vector<ChanSample> &out, std::string &error,
                     const ChanOrder &order) {
+    // Most files are read as they come; one with a line the quick reader does not take, or
+    // one the gate refuses, is read whole and parsed again, which names the problem.
+    std::vector<ChanSample> samples;
+    if (read_plain_chan_file(path, samples, order)) {
+        out = std::move(samples);
+        return true;
+    }
     std::string content;
     if (!read_whole_file(path, content, error)) return false;
     return parse_chan(content, path, out, error, order);

@@ -17,13 +17,17 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tavencam::exchange {
@@ -111,14 +115,14 @@ bool gate_read_file(std::vector<unsigned char> *out, std::string *err, const std
                     void *user) {
     auto &gate = *static_cast<GateFiles *>(user);
     files::InputRules rules;
-    std::string content, refusal;
+    std::string refusal;
     const std::string shown = "buffer \"" + host::cut_for_message(name, 80) + "\"";
-    if (!files::read_input_file(name, gate.folder, rules, content, refusal, shown)) {
+    // Read straight into tinygltf's vector, which it keeps as the buffer's data.
+    if (!files::read_input_file(name, gate.folder, rules, *out, refusal, shown)) {
         if (gate.refusal.empty()) gate.refusal = refusal;
         if (err != nullptr) *err = refusal;
         return false;
     }
-    out->assign(content.begin(), content.end());
     return true;
 }
 
@@ -316,8 +320,10 @@ bool world_pose(const Affine &w, int node, double time, Pose &pose, Problem &pro
 }
 
 // The chain's world transform at `time`, from the root down, each node at its rest values
-// where no track moves it, and the read node's world pose from it.
-bool chain_world_pose(const GltfChain &chain, double time, Pose &pose, Problem &problem) {
+// where no track moves it, and the read node's world pose from it. `hints` holds one
+// sampling hint per track (Track::hint), or is null for the tracks' own.
+bool chain_world_pose(const GltfChain &chain, double time, Pose &pose, Problem &problem,
+                      std::size_t *hints = nullptr) {
     Affine w{};
     for (std::size_t n = chain.nodes.size(); n-- > 0;) {
         const ChainNode &c = chain.nodes[n];
@@ -326,12 +332,14 @@ bool chain_world_pose(const GltfChain &chain, double time, Pose &pose, Problem &
             double t[4] = {c.translation[0], c.translation[1], c.translation[2], 0.0};
             double q[4] = {c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]};
             double sc[4] = {c.scale[0], c.scale[1], c.scale[2], 0.0};
-            const auto track = [&](int p) -> const Track & {
-                return chain.tracks[static_cast<std::size_t>(c.moves[p])];
+            const auto sample = [&](int p, double *out) {
+                const std::size_t k = static_cast<std::size_t>(c.moves[p]);
+                sample_track(chain.tracks[k], time, out,
+                             hints != nullptr ? hints[k] : chain.tracks[k].hint);
             };
-            if (c.moves[0] >= 0) sample_track(track(0), time, t);
-            if (c.moves[1] >= 0) sample_track(track(1), time, q);
-            if (c.moves[2] >= 0) sample_track(track(2), time, sc);
+            if (c.moves[0] >= 0) sample(0, t);
+            if (c.moves[1] >= 0) sample(1, q);
+            if (c.moves[2] >= 0) sample(2, sc);
             local = from_trs(t, q, sc);
         }
         w = n + 1 == chain.nodes.size() ? local : then(w, local);
@@ -532,23 +540,86 @@ bool read_chain_tracks(const tinygltf::Model &model, const std::vector<int> &cha
     }
     nodes.assign(chain.size(), ChainNode{});
     tracks.clear();
-    for (std::size_t k = 0; k < chain.size(); ++k) {
-        if (!read_rest_transform(model.nodes[chain[k]], chain[k], nodes[k], problem)) return false;
-        for (int p = 0; p < 3; ++p) {
-            int animation = -1, channel = -1;
-            if (!channel_for(model, chain[k], p, chosen, animation, channel, problem)) return false;
-            if (channel < 0) continue;
-            if (nodes[k].has_matrix) {
-                return fails(problem, node_label(model, chain[k]),
-                             "is moved by an animation but has a matrix (an animated node "
-                             "takes translation, rotation and scale)");
-            }
-            tracks.emplace_back();
-            if (!read_track(model, animation, channel, p == 1 ? 4 : 3, tracks.back(), problem)) {
+    // The channels to read, in order, up to the first problem that is not in a track; the
+    // tracks are then read (side by side when long), and the first problem in that order
+    // is the one told.
+    struct Job {
+        int animation, channel, components;
+    };
+    std::vector<Job> jobs;
+    Problem other;
+    bool other_failed = false;
+    const auto collect = [&] {
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            if (!read_rest_transform(model.nodes[chain[k]], chain[k], nodes[k], other))
                 return false;
+            for (int p = 0; p < 3; ++p) {
+                int animation = -1, channel = -1;
+                if (!channel_for(model, chain[k], p, chosen, animation, channel, other))
+                    return false;
+                if (channel < 0) continue;
+                if (nodes[k].has_matrix) {
+                    return fails(other, node_label(model, chain[k]),
+                                 "is moved by an animation but has a matrix (an animated node "
+                                 "takes translation, rotation and scale)");
+                }
+                jobs.push_back({animation, channel, p == 1 ? 4 : 3});
+                nodes[k].moves[p] = static_cast<int>(jobs.size()) - 1;
             }
-            nodes[k].moves[p] = static_cast<int>(tracks.size()) - 1;
         }
+        return true;
+    };
+    other_failed = !collect();
+    // The key count a job's sampler gives, where its indices hold, to weigh the work.
+    std::size_t keys = 0;
+    for (const Job &job : jobs) {
+        const tinygltf::Animation &anim = model.animations[static_cast<std::size_t>(job.animation)];
+        const int s = anim.channels[static_cast<std::size_t>(job.channel)].sampler;
+        if (s < 0 || s >= static_cast<int>(anim.samplers.size())) continue;
+        const int input = anim.samplers[static_cast<std::size_t>(s)].input;
+        if (input >= 0 && input < static_cast<int>(model.accessors.size()))
+            keys += model.accessors[static_cast<std::size_t>(input)].count;
+    }
+    tracks.resize(jobs.size());
+    std::vector<Problem> problems(jobs.size());
+    std::vector<char> read(jobs.size(), 0);
+    const auto read_job = [&](std::size_t j) {
+        read[j] = read_track(model, jobs[j].animation, jobs[j].channel, jobs[j].components,
+                             tracks[j], problems[j])
+                      ? 1
+                      : 0;
+    };
+    // Long tracks are read by a few threads taking the next job in turn (this one too);
+    // a thread that cannot be started leaves its share to the others.
+    constexpr std::size_t kLeastKeysSideBySide = 8192, kMostThreads = 3;
+    if (keys >= kLeastKeysSideBySide && jobs.size() > 1) {
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t j = next++; j < jobs.size(); j = next++) read_job(j);
+        };
+        std::vector<std::thread> threads;
+        const std::size_t helpers = std::min(kMostThreads, jobs.size() - 1);
+        try {
+            for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+        } catch (const std::system_error &) {
+        }
+        work();
+        for (std::thread &t : threads) t.join();
+    } else {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            read_job(j);
+            if (read[j] == 0) break;
+        }
+    }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        if (read[j] == 0) {
+            problem = std::move(problems[j]);
+            return false;
+        }
+    }
+    if (other_failed) {
+        problem = std::move(other);
+        return false;
     }
     return true;
 }
@@ -788,6 +859,61 @@ bool gltf_world_at(const GltfImport &in, double time, Pose &world, std::string &
     return false;
 }
 
+bool gltf_world_poses(const GltfImport &in, const std::vector<double> &times,
+                      const std::function<void(std::size_t, const Pose *, std::size_t)> &take,
+                      std::string &error) {
+    if (!in.motion) {
+        error = "no glTF node was read";
+        return false;
+    }
+    const GltfChain &chain = *in.motion;
+    std::vector<Pose> poses(times.size());
+    // Each pose depends on its time alone: the times are cut into runs sampled side by
+    // side, each with hints of its own, and handed on in order as they are done (the first
+    // run on this thread, then each other as its thread ends). A run stops at its first
+    // failure, and no run after it is handed on.
+    constexpr std::size_t kLeastPerRun = 2048, kMostRuns = 4;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs =
+        std::clamp<std::size_t>(times.size() / kLeastPerRun, 1, std::min(kMostRuns, cores));
+    std::vector<Problem> problems(runs);
+    std::vector<char> failed(runs, 0);
+    const auto first_of = [&](std::size_t r) { return times.size() * r / runs; };
+    const auto run = [&](std::size_t r) {
+        std::vector<std::size_t> hints(chain.tracks.size(), 0);
+        for (std::size_t k = first_of(r); k < first_of(r + 1); ++k) {
+            if (!chain_world_pose(chain, times[k], poses[k], problems[r], hints.data())) {
+                failed[r] = 1;
+                return;
+            }
+        }
+    };
+    // A run whose thread cannot be started is sampled here, in its turn.
+    std::vector<std::thread> threads(runs);
+    for (std::size_t r = 1; r < runs; ++r) {
+        try {
+            threads[r] = std::thread(run, r);
+        } catch (const std::system_error &) {
+        }
+    }
+    run(0);
+    bool ok = true;
+    for (std::size_t r = 0; r < runs; ++r) {
+        if (r > 0) {
+            if (threads[r].joinable())
+                threads[r].join();
+            else
+                run(r);
+        }
+        if (ok && failed[r] != 0) {
+            error = problems[r].where + ": " + problems[r].what;
+            ok = false;
+        }
+        if (ok) take(first_of(r), poses.data() + first_of(r), first_of(r + 1) - first_of(r));
+    }
+    return ok;
+}
+
 void snap_gltf_key_times(GltfImport &in, double fps) {
     const auto snap = [fps](std::vector<double> &times) {
         double previous = -std::numeric_limits<double>::infinity();
@@ -798,10 +924,22 @@ void snap_gltf_key_times(GltfImport &in, double fps) {
             previous = t;
         }
     };
+    // Most tracks of a sampled file share their times: those are snapped once.
+    std::vector<std::pair<std::vector<double>, const std::vector<double> *>> done;
+    const auto snap_shared = [&](std::vector<double> &times) {
+        for (const auto &[before, after] : done) {
+            if (times == before) {
+                times = *after;
+                return;
+            }
+        }
+        done.emplace_back(times, &times);
+        snap(times);
+    };
     if (in.motion) {
-        for (Track &track : in.motion->tracks) snap(track.times);
+        for (Track &track : in.motion->tracks) snap_shared(track.times);
     }
-    snap(in.times);
+    snap_shared(in.times);
 }
 
 bool whole_frame_of_time(double time, double fps, double &frame) {

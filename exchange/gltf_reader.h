@@ -21,6 +21,7 @@
 
 #include "exchange/conventions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ bool parse_gltf(const std::string &data, const std::string &name, const std::str
 /// last). False with "JSON-PATH: problem" when the transform there mirrors or scales to
 /// nothing.
 bool gltf_world_at(const GltfImport &in, double time, Pose &world, std::string &error);
+
+/// The read node's world pose at each of `times` (as gltf_world_at gives it, exactly),
+/// sampled on a few threads and handed to `take(first, poses, count)` in order of time,
+/// a run of times at a time, on the calling thread. False with the problem at the earliest
+/// time that has one, after the runs before it were handed on.
+bool gltf_world_poses(const GltfImport &in, const std::vector<double> &times,
+                      const std::function<void(std::size_t, const Pose *, std::size_t)> &take,
+                      std::string &error);
 
 /// Moves every key time within single-precision rounding of a frame at `fps` onto that
 /// frame's time exactly, so that sampling at the frames meets the keys themselves.

@@ -172,6 +172,22 @@ bool read_accessor(const tinygltf::Model &model, int index, int type, bool allow
     }
     values.resize(count * static_cast<std::size_t>(components));
     const unsigned char *base = data.data() + view.byteOffset + accessor.byteOffset;
+    if (ct == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+        // The common case, without a switch per component.
+        for (std::size_t k = 0; k < count; ++k) {
+            const unsigned char *at = base + k * static_cast<std::size_t>(stride);
+            for (int c = 0; c < components; ++c) {
+                float f;
+                std::memcpy(&f, at + static_cast<std::size_t>(c) * sizeof f, sizeof f);
+                if (!std::isfinite(f)) {
+                    problem = {path, "value " + std::to_string(k) + " is not finite"};
+                    return false;
+                }
+                values[k * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = f;
+            }
+        }
+        return true;
+    }
     for (std::size_t k = 0; k < count; ++k) {
         for (int c = 0; c < components; ++c) {
             const double v = component_value(base + k * static_cast<std::size_t>(stride) +
@@ -203,15 +219,14 @@ void prefer_float64(const tinygltf::Model &model, const tinygltf::Value &extras,
         view.byteLength > data.size() - view.byteOffset) {
         return;
     }
-    std::vector<double> precise(values.size());
-    std::memcpy(precise.data(), data.data() + view.byteOffset, view.byteLength);
+    // Checked where it lies, then copied over the values (which it matches in number).
+    const unsigned char *precise = data.data() + view.byteOffset;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!std::isfinite(precise[i]) ||
-            static_cast<float>(precise[i]) != static_cast<float>(values[i])) {
-            return;
-        }
+        double v;
+        std::memcpy(&v, precise + i * sizeof v, sizeof v);
+        if (!std::isfinite(v) || static_cast<float>(v) != static_cast<float>(values[i])) return;
     }
-    values = std::move(precise);
+    std::memcpy(values.data(), precise, view.byteLength);
 }
 
 } // namespace
@@ -295,17 +310,21 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
 // The value of a track at time t: the key itself at a key time, held before the first and
 // after the last key, else interpolated (spherically, the short way, for rotations).
 void sample_track(const Track &track, double t, double out[4]) {
+    sample_track(track, t, out, track.hint);
+}
+
+void sample_track(const Track &track, double t, double out[4], std::size_t &hint) {
     const std::size_t n = track.times.size();
     // `after` is the first key after t: the hint's segment or the next, else a search.
     const auto ends_segment = [&](std::size_t h) {
         return h < n && (h == 0 || !(t < track.times[h - 1])) && t < track.times[h];
     };
-    std::size_t after = track.hint;
+    std::size_t after = hint;
     if (!ends_segment(after) && !ends_segment(++after)) {
         after = static_cast<std::size_t>(
             std::upper_bound(track.times.begin(), track.times.end(), t) - track.times.begin());
     }
-    track.hint = after;
+    hint = after;
     const int c = track.components;
     const std::size_t cs = static_cast<std::size_t>(c);
     // A key's value; a CUBICSPLINE key holds in-tangent, value, out-tangent.

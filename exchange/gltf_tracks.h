@@ -48,6 +48,10 @@ bool read_track(const tinygltf::Model &model, int animation, int channel, int co
 /// tangents with the tangents scaled by the keys' interval, rotations normalised after.
 void sample_track(const Track &track, double t, double out[4]);
 
+/// The same with the hint kept by the caller (`hint` as Track::hint), so that several
+/// threads may sample one track at once.
+void sample_track(const Track &track, double t, double out[4], std::size_t &hint);
+
 } // namespace tavencam::exchange::gltf
 
 #endif

@@ -2,10 +2,12 @@
 // nesting limit.
 #include "files/input_gate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifndef _WIN32
@@ -93,8 +95,16 @@ std::size_t json_too_deep_at(std::string_view text, int limit) {
     return std::string_view::npos;
 }
 
-bool read_input_file(const std::string &name, const std::string &folder, const InputRules &rules,
-                     std::string &content, std::string &error, const std::string &shown_name) {
+namespace {
+
+// The gate itself, the bytes handed to `sink` as they are read: `sink.start(size)` with
+// the size the file has when opened; `sink.room(read, n)`, where the next bytes go and
+// how many fit, given how many were read; `sink.took(at, n)` once n bytes are there
+// (false stops the reading); `sink.done(read, fail)` at the end, for the checks on the
+// whole file. The size cap holds before and while reading.
+template <typename Sink>
+bool read_through(const std::string &name, const std::string &folder, const InputRules &rules,
+                  Sink &sink, std::string &error, const std::string &shown_name) {
     const std::string shown = shown_name.empty() ? name : shown_name;
     const auto fail = [&](const std::string &problem) {
         error = shown + ": " + problem;
@@ -108,8 +118,7 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
         if (!inside(name, folder)) return fail("lies outside the folder of the file that names it");
         path = fs::path(folder) / path;
     }
-
-    std::string text;
+    std::size_t size = 0;
 #ifndef _WIN32
     // Opened without blocking (a FIFO would wait for a writer) and checked on the open
     // file itself, so that what is checked is what is read.
@@ -126,12 +135,13 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
         ::close(fd);
         return fail("is larger than " + size_text(rules.max_bytes));
     }
-    // Read in pieces to the cap; a file that grows past it meanwhile is refused too. The
-    // size it has now is made room for at once.
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
+    sink.start(static_cast<std::size_t>(info.st_size));
+    // Read to the cap (and a byte past it, to see a file that grew beyond it meanwhile).
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        std::size_t n = 0;
+        char *at = sink.room(size, n);
+        n = std::min(n, rules.max_bytes + 1 - size);
+        const ssize_t got = ::read(fd, at, n);
         if (got < 0) {
             if (errno == EINTR) continue;
             const int reason = errno;
@@ -139,11 +149,15 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
             return fail(std::string("cannot read (") + std::strerror(reason) + ")");
         }
         if (got == 0) break;
-        if (text.size() + static_cast<std::size_t>(got) > rules.max_bytes) {
+        size += static_cast<std::size_t>(got);
+        if (size > rules.max_bytes) {
             ::close(fd);
             return fail("is larger than " + size_text(rules.max_bytes));
         }
-        text.append(chunk, static_cast<std::size_t>(got));
+        if (!sink.took(at, static_cast<std::size_t>(got))) {
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
 #else
@@ -154,15 +168,23 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
         return fail(std::string("is not a regular file (") + kind_of(status.type()) + ")");
     std::FILE *in = std::fopen(path.string().c_str(), "rb");
     if (in == nullptr) return fail(std::string("cannot open (") + std::strerror(errno) + ")");
-    char chunk[65536];
-    std::size_t got = 0;
+    sink.start(0);
     errno = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        if (text.size() + got > rules.max_bytes) {
+    for (;;) {
+        std::size_t n = 0;
+        char *at = sink.room(size, n);
+        n = std::min(n, rules.max_bytes + 1 - size);
+        const std::size_t got = std::fread(at, 1, n, in);
+        if (got == 0) break;
+        size += got;
+        if (size > rules.max_bytes) {
             std::fclose(in);
             return fail("is larger than " + size_text(rules.max_bytes));
         }
-        text.append(chunk, got);
+        if (!sink.took(at, got)) {
+            std::fclose(in);
+            return false;
+        }
     }
     const bool failed = std::ferror(in) != 0;
     const int reason = errno;
@@ -171,14 +193,86 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
         return fail(std::string("cannot read (") +
                     (reason != 0 ? std::strerror(reason) : "the file could not be read") + ")");
 #endif
-    if (rules.max_json_depth > 0) {
-        const std::size_t at = json_too_deep_at(text, rules.max_json_depth);
-        if (at != std::string_view::npos)
-            return fail("JSON nested deeper than " + std::to_string(rules.max_json_depth) +
-                        " levels at byte " + std::to_string(at));
+    return sink.done(size, fail);
+}
+
+constexpr std::size_t kPiece = 65536;
+
+// Keeps the bytes in `Bytes` (a string or a byte vector), read straight into its storage,
+// room made at once for the size the file has when opened: the bytes are copied once.
+template <typename Bytes>
+struct KeepSink {
+    const InputRules &rules;
+    Bytes text;
+    void start(std::size_t size) { text.resize(std::min(size, rules.max_bytes) + 1); }
+    char *room(std::size_t read, std::size_t &n) {
+        if (read == text.size()) text.resize(read + kPiece);
+        n = text.size() - read;
+        return reinterpret_cast<char *>(&text[read]);
     }
-    content = std::move(text);
+    bool took(const char *, std::size_t) { return true; }
+    template <typename Fail>
+    bool done(std::size_t size, const Fail &fail) {
+        text.resize(size);
+        if (rules.max_json_depth > 0) {
+            const std::size_t at = json_too_deep_at(
+                std::string_view(reinterpret_cast<const char *>(text.data()), text.size()),
+                rules.max_json_depth);
+            if (at != std::string_view::npos)
+                return fail("JSON nested deeper than " + std::to_string(rules.max_json_depth) +
+                            " levels at byte " + std::to_string(at));
+        }
+        return true;
+    }
+};
+
+template <typename Bytes>
+bool read_into(const std::string &name, const std::string &folder, const InputRules &rules,
+               Bytes &content, std::string &error, const std::string &shown) {
+    KeepSink<Bytes> sink{rules, {}};
+    if (!read_through(name, folder, rules, sink, error, shown)) return false;
+    content = std::move(sink.text);
     return true;
+}
+
+// Hands the bytes on a piece at a time through one buffer of its own.
+struct PieceSink {
+    const std::function<bool(std::string_view)> &piece;
+    std::size_t *size_now;
+    std::vector<char> buffer;
+    void start(std::size_t size) {
+        if (size_now != nullptr) *size_now = size;
+        buffer.resize(kPiece);
+    }
+    char *room(std::size_t, std::size_t &n) {
+        n = buffer.size();
+        return buffer.data();
+    }
+    bool took(const char *at, std::size_t n) { return piece(std::string_view(at, n)); }
+    template <typename Fail>
+    bool done(std::size_t, const Fail &) {
+        return true;
+    }
+};
+
+} // namespace
+
+bool read_input_file(const std::string &name, const std::string &folder, const InputRules &rules,
+                     std::string &content, std::string &error, const std::string &shown) {
+    return read_into(name, folder, rules, content, error, shown);
+}
+
+bool read_input_file(const std::string &name, const std::string &folder, const InputRules &rules,
+                     std::vector<unsigned char> &content, std::string &error,
+                     const std::string &shown) {
+    return read_into(name, folder, rules, content, error, shown);
+}
+
+bool read_input_pieces(const std::string &name, const std::string &folder, const InputRules &rules,
+                       const std::function<bool(std::string_view)> &piece, std::string &error,
+                       std::size_t *size_now, const std::string &shown) {
+    PieceSink sink{piece, size_now, {}};
+    return read_through(name, folder, rules, sink, error, shown);
 }
 
 } // namespace tavencam::files

@@ -19,8 +19,10 @@
 #define TAVENCAM_FILES_INPUT_GATE_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavencam::files {
 
@@ -45,6 +47,20 @@ struct InputRules {
 /// "cannot read (Input/output error)", "JSON nested deeper than 128 levels at byte N").
 bool read_input_file(const std::string &name, const std::string &folder, const InputRules &rules,
                      std::string &content, std::string &error, const std::string &shown = "");
+
+/// The same, the bytes read into a byte vector (as a glTF reader keeps a buffer).
+bool read_input_file(const std::string &name, const std::string &folder, const InputRules &rules,
+                     std::vector<unsigned char> &content, std::string &error,
+                     const std::string &shown = "");
+
+/// Reads the file as read_input_file does (the same checks and messages, but for the JSON
+/// nesting, which it leaves to the caller), handing its bytes to `piece` as they come
+/// instead of keeping them, for a reader that parses as it reads. `piece` returning false
+/// stops the reading: false, `error` untouched. `size_now`, when given, gets the file's
+/// size when it was opened (0 where the platform does not tell).
+bool read_input_pieces(const std::string &name, const std::string &folder, const InputRules &rules,
+                       const std::function<bool(std::string_view)> &piece, std::string &error,
+                       std::size_t *size_now = nullptr, const std::string &shown = "");
 
 /// The byte offset at which `text` nests JSON arrays and objects deeper than `limit`
 /// (brackets inside strings do not count), or npos when it never does.

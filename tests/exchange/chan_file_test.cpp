@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,6 +128,50 @@ TEST(ChanRead, FileErrorsNameTheFile) {
     EXPECT_FALSE(read_chan_file(kFixtures + "missing.chan", samples, error));
     EXPECT_EQ(error.rfind(kFixtures + "missing.chan: cannot open", 0), 0u) << error;
     EXPECT_TRUE(samples.empty());
+}
+
+// A file is read as it comes, in pieces cut after line feeds: long files whose lines,
+// comments and CR LF pairs straddle the pieces read as the whole text parses, and a fault
+// far into one is named as the whole text names it (its line, its field).
+TEST_F(ChanFiles, ALongFileReadsAsItsWholeTextParses) {
+    // Line ends of every kind in turn, comments, blank lines; about 400 kB.
+    std::string lines = "\xEF\xBB\xBF# made by hand\n";
+    const char *ends[] = {"\n", "\r\n", "\r", "  # a note\n", "\n\n"};
+    for (int k = 0; k < 6000; ++k) {
+        lines += std::to_string(k) + "\t" + std::to_string(0.001 * k) + " -1.25e-3\t" +
+                 std::to_string(k % 7) + ".5 " + std::to_string(-0.37 * k) +
+                 "\t0.0000000001 +179.99999999999997" + (k % 3 ? " 40.5" : " 41") + ends[k % 5];
+    }
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"a long file", lines},
+        {"no line feed at its end", lines + "6000 0 0 0 0 0 0"},
+        {"a bad field far in", lines + "6001 0 0 0 0 0 0x1\n"},
+        {"a frame out of order", lines + "17 0 0 0 0 0 0\n"},
+        {"a short line far in", lines.substr(0, 300000) + "\n1 2 3\n"},
+        {"a field of view out of range", lines + "7000 0 0 0 0 0 0 180\n"},
+        {"a CR alone before the end", "1 0 0 0 0 0 0\r2 0 0 0 0 0 0\r"},
+        {"only a mark and a comment", "\xEF\xBB\xBF#"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir / "long.chan";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.text;
+        }
+        std::vector<ChanSample> whole, read;
+        std::string whole_error, read_error;
+        const bool parsed = parse_chan(c.text, path.string(), whole, whole_error);
+        EXPECT_EQ(read_chan_file(path.string(), read, read_error), parsed);
+        EXPECT_EQ(read_error, whole_error);
+        ASSERT_EQ(read.size(), whole.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&read[i], &whole[i], sizeof read[i]), 0) << "sample " << i;
+        }
+    }
 }
 
 TEST_F(ChanFiles, WrittenLinesAreShortestNumbersSeparatedByTabs) {

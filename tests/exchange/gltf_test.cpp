@@ -323,6 +323,82 @@ TEST(GltfRead, CubicSplineKeysFromACubicGiveTheCubicBack) {
     }
 }
 
+// Long tracks (their channels read side by side, the poses sampled on several threads):
+// the poses at thousands of times, in order, are gltf_world_at's to the bit, handed on in
+// order; where the rig's scale reaches nothing, the failure is the one gltf_world_at meets
+// first, and only the runs before it are handed on.
+TEST(GltfRead, WorldPosesOnThreadsAreThoseOfEachTimeAlone) {
+    constexpr int kRigKeys = 5000, kCamKeys = 3001;
+    for (const bool collapses : {false, true}) {
+        SCOPED_TRACE(collapses ? "the rig's scale reaches 0" : "a moving rig");
+        std::vector<float> rig_times, rig_t, rig_r, rig_s, cam_times, cam_t, cam_r;
+        for (int k = 0; k < kRigKeys; ++k) {
+            const float t = 0.01f * static_cast<float>(k);
+            const float a = 0.002f * static_cast<float>(k);
+            rig_times.push_back(t);
+            rig_t.insert(rig_t.end(), {std::sin(t), 0.1f * t, -t});
+            rig_r.insert(rig_r.end(), {0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)});
+            const float scale = collapses && k >= 4000 ? 0.0f : 1.0f + 0.5f * std::sin(t);
+            rig_s.insert(rig_s.end(), {scale, scale, scale});
+        }
+        for (int k = 0; k < kCamKeys; ++k) {
+            const float t = 0.0173f * static_cast<float>(k); // between the rig's keys
+            cam_times.push_back(t);
+            cam_t.insert(cam_t.end(), {0.0f, 1.6f, std::cos(t)});
+            cam_r.insert(cam_r.end(), {std::sin(t / 4), 0.0f, 0.0f, std::cos(t / 4)});
+        }
+        const std::vector<Blob> blobs = {
+            {rig_times, "SCALAR"}, {rig_t, "VEC3"}, {rig_r, "VEC4"}, {rig_s, "VEC3"},
+            {cam_times, "SCALAR"}, {cam_t, "VEC3"}, {cam_r, "VEC4"}};
+        const json nodes = {{{"name", "Rig"}, {"children", {1}}}, {{"name", "Cam"}, {"camera", 0}}};
+        const json animations = {
+            {{"channels",
+              {channel(0, 0, "translation"), channel(1, 0, "rotation"), channel(2, 0, "scale"),
+               channel(3, 1, "translation"), channel(4, 1, "rotation")}},
+             {"samplers",
+              {sampler(0, 1), sampler(0, 2), sampler(0, 3), sampler(4, 5), sampler(4, 6)}}}};
+        const std::string file = small_gltf(nodes, blobs, animations);
+        GltfImport threaded, alone;
+        GltfReadOptions options;
+        options.key_poses = false; // the poses at the key times are not asked for
+        std::string error;
+        ASSERT_TRUE(parse_gltf(file, "mem.gltf", ".", options, threaded, error)) << error;
+        ASSERT_TRUE(parse_gltf(file, "mem.gltf", ".", options, alone, error)) << error;
+        std::vector<double> times;
+        for (int k = -50; k < 10000; ++k) times.push_back(0.00531 * k);
+        std::vector<Pose> poses;
+        std::size_t next = 0;
+        const auto take = [&](std::size_t first, const Pose *world, std::size_t count) {
+            EXPECT_EQ(first, next);
+            poses.insert(poses.end(), world, world + count);
+            next = first + count;
+        };
+        std::string threaded_error;
+        const bool done = gltf_world_poses(threaded, times, take, threaded_error);
+        std::size_t failed_at = times.size();
+        std::string alone_error;
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            Pose pose{};
+            if (!gltf_world_at(alone, times[k], pose, alone_error)) {
+                failed_at = k;
+                break;
+            }
+            if (k < poses.size()) {
+                ASSERT_EQ(std::memcmp(&pose, &poses[k], sizeof pose), 0) << "time " << times[k];
+            }
+        }
+        EXPECT_EQ(done, !collapses);
+        if (!collapses) {
+            EXPECT_EQ(poses.size(), times.size());
+        } else {
+            ASSERT_LT(failed_at, times.size());
+            EXPECT_EQ(threaded_error, alone_error);
+            EXPECT_NE(threaded_error.find("scales to nothing"), std::string::npos);
+            EXPECT_LE(poses.size(), failed_at);
+        }
+    }
+}
+
 // A parent's scale applies to the positions below it; the camera's own scale is ignored
 // and said so. The lens must be finite and positive.
 TEST(GltfRead, ParentScaleMovesTheCameraItsOwnScaleDoesNot) {

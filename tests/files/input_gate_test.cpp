@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -16,6 +21,7 @@ namespace fs = std::filesystem;
 using tavencam::files::InputRules;
 using tavencam::files::json_too_deep_at;
 using tavencam::files::read_input_file;
+using tavencam::files::read_input_pieces;
 
 class InputGate : public ::testing::Test {
 protected:
@@ -106,6 +112,55 @@ TEST_F(InputGate, TheSizeCapAndTheNestingLimitHold) {
     EXPECT_EQ(json_too_deep_at(R"({"a": "[[[[{{", "b": "\"[[[["})", 1), std::string::npos);
     EXPECT_EQ(json_too_deep_at(R"({"a": "\\", "b": [[1]]})", 2), 18u);
     EXPECT_EQ(json_too_deep_at(std::string(20000, '[') + std::string(20000, ']'), 128), 128u);
+}
+
+// The same gate into a byte vector and a piece at a time: a file of several pieces reads
+// as the same bytes, and each refusal is the text reader's; a reader that stops the pieces
+// gets false and no message.
+TEST_F(InputGate, BytesAndPiecesReadWhatTheTextReads) {
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i)
+        big += std::to_string(i * 7919) + (i % 9 ? " " : "\n");
+    write(root / "folder" / "big.txt", big);
+    const auto pieces = [&](const std::string &name, const InputRules &rules,
+                            std::size_t stop_after, std::string &error) {
+        std::string joined;
+        std::size_t count = 0, size = 0;
+        const bool ok = read_input_pieces(
+            name, (root / "folder").string(), rules,
+            [&](std::string_view piece) {
+                joined.append(piece);
+                return ++count < stop_after;
+            },
+            error, &size, "F");
+        if (ok) {
+            EXPECT_EQ(size, joined.size());
+        }
+        return ok ? "read: " + joined : error;
+    };
+    InputRules exact, short_by_one;
+    exact.max_bytes = big.size();
+    short_by_one.max_bytes = big.size() - 1;
+    for (const auto &[name, rules] : {std::pair{std::string("big.txt"), exact},
+                                      {std::string("big.txt"), short_by_one},
+                                      {std::string("sub"), exact},
+                                      {std::string("../outside.bin"), exact},
+                                      {std::string("none.bin"), exact}}) {
+        SCOPED_TRACE(name + " capped at " + std::to_string(rules.max_bytes));
+        const std::string text = read(name, rules);
+        std::string error;
+        EXPECT_EQ(pieces(name, rules, SIZE_MAX, error), text);
+        std::vector<unsigned char> bytes = {'u'};
+        error.clear();
+        if (read_input_file(name, (root / "folder").string(), rules, bytes, error, "F")) {
+            EXPECT_EQ("read: " + std::string(bytes.begin(), bytes.end()), text);
+        } else {
+            EXPECT_EQ(error, text);
+            EXPECT_EQ(bytes, std::vector<unsigned char>{'u'});
+        }
+    }
+    std::string error = "untouched";
+    EXPECT_EQ(pieces("big.txt", exact, 1, error), "untouched");
 }
 
 } // namespace
