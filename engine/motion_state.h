@@ -138,9 +138,13 @@ void init_motion_state(MotionState &state);
 /// and rotation rot: velocity, speed, ang_velocity and turn_rate. Inline: the step makes it
 /// on every frame.
 inline void measure_step(MotionState &state, const double wpos[3], const double rot[3], double dt) {
+    // The inputs are read first: they lie outside the state, and read so the compiler
+    // needs no test of whether the writes below change them.
+    const double w[3] = {wpos[0], wpos[1], wpos[2]};
+    const double r[3] = {rot[0], rot[1], rot[2]};
     for (int i = 0; i < 3; ++i) {
-        state.velocity[i] = (wpos[i] - state.prev_world_position[i]) / dt;
-        state.ang_velocity[i] = (rot[i] - state.prev_rotation[i]) / dt;
+        state.velocity[i] = (w[i] - state.prev_world_position[i]) / dt;
+        state.ang_velocity[i] = (r[i] - state.prev_rotation[i]) / dt;
     }
     state.speed =
         std::sqrt(state.velocity[0] * state.velocity[0] + state.velocity[1] * state.velocity[1] +
@@ -153,9 +157,12 @@ inline void measure_step(MotionState &state, const double wpos[3], const double 
 /// the step makes it on every frame.
 inline void advance_step(MotionState &state, const double pos[3], const double rot[3],
                          const double wpos[3], double t) {
-    for (int i = 0; i < 3; ++i) state.prev_rotation[i] = rot[i];
-    for (int i = 0; i < 3; ++i) state.prev_position[i] = pos[i];
-    for (int i = 0; i < 3; ++i) state.prev_world_position[i] = wpos[i];
+    const double r[3] = {rot[0], rot[1], rot[2]};
+    const double p[3] = {pos[0], pos[1], pos[2]};
+    const double w[3] = {wpos[0], wpos[1], wpos[2]};
+    for (int i = 0; i < 3; ++i) state.prev_rotation[i] = r[i];
+    for (int i = 0; i < 3; ++i) state.prev_position[i] = p[i];
+    for (int i = 0; i < 3; ++i) state.prev_world_position[i] = w[i];
     state.last_time = t;
     for (int i = 0; i < 3; ++i) state.prev_velocity[i] = state.velocity[i];
     for (int i = 0; i < 3; ++i) state.prev_ang_velocity[i] = state.ang_velocity[i];

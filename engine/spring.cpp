@@ -178,7 +178,11 @@ void spring_stage(const MotionSettings &settings, double pos[3], double rot[3], 
                           state.prev_velocity, k,
                           memo_terms(state.pos_spring_terms, omega, zeta, dt));
         }
-        for (int i = 0; i < 3; ++i) pos[i] += state.spring_pos[i];
+        const double *d = state.spring_pos;
+        const double dx = d[0], dy = d[1], dz = d[2];
+        pos[0] += dx;
+        pos[1] += dy;
+        pos[2] += dz;
     }
     if (sample.phys_rot_weight > kNegligible) {
         double g = 1.0;
@@ -195,7 +199,11 @@ void spring_stage(const MotionSettings &settings, double pos[3], double rot[3], 
                           state.prev_ang_velocity, k,
                           memo_terms(state.rot_spring_terms, omega, zeta, dt));
         }
-        for (int i = 0; i < 3; ++i) rot[i] += state.spring_rot[i];
+        const double *d = state.spring_rot;
+        const double dx = d[0], dy = d[1], dz = d[2];
+        rot[0] += dx;
+        rot[1] += dy;
+        rot[2] += dz;
     }
 }
 
