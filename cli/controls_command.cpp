@@ -3,7 +3,7 @@
 // default, and with an input its current value; as text or as JSON.
 #include "cli/commands.h"
 #include "cli/controls.h"
-#include "cli/inspect.h"
+#include "cli/opened_input.h"
 #include "cli/module_names.h"
 #include "host/panel_text.h"
 

@@ -3,7 +3,7 @@
 // its tabs.
 #include "cli/commands.h"
 #include "cli/controls.h"
-#include "cli/inspect.h"
+#include "cli/opened_input.h"
 #include "host/host.h"
 #include "pictures/panel_render.h"
 #include "host/xpanel.h"

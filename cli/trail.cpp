@@ -2,7 +2,7 @@
 // item's "Motion Trail" switched on in its settings panel, places the module's trail
 // object on the item and draws what it draws into DIR/trail.png (top and side views).
 #include "cli/commands.h"
-#include "cli/inspect.h"
+#include "cli/opened_input.h"
 #include "host/custom_obj.h"
 #include "pictures/viewport.h"
 #include "host/host.h"

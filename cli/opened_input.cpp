@@ -1,6 +1,6 @@
 // Opens an input, or the demo scene, and one modified item's settings panel for the
-// inspecting subcommands (see cli/inspect.h).
-#include "cli/inspect.h"
+// inspecting subcommands (see cli/opened_input.h).
+#include "cli/opened_input.h"
 #include "cli/bake.h"
 #include "cli/module_names.h"
 #include "exchange/demo_scene.h"

@@ -1,8 +1,8 @@
 /// What the inspecting subcommands (controls, info, panel, trail) open: an input built
 /// into the host as `bake` builds it, or the demo scene, and one modified item of it with
 /// its settings panel.
-#ifndef TAVENCAM_CLI_INSPECT_H
-#define TAVENCAM_CLI_INSPECT_H
+#ifndef TAVENCAM_CLI_OPENED_INPUT_H
+#define TAVENCAM_CLI_OPENED_INPUT_H
 
 #include "host/host.h"
 #include "host/xpanel.h"
