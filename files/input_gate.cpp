@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -166,9 +167,12 @@ bool read_through(const std::string &name, const std::string &folder, const Inpu
     if (ec) return fail("cannot open (" + ec.message() + ")");
     if (status.type() != fs::file_type::regular)
         return fail(std::string("is not a regular file (") + kind_of(status.type()) + ")");
+    const std::uintmax_t opened_size = fs::file_size(path, ec);
+    if (ec) return fail("cannot open (" + ec.message() + ")");
+    if (opened_size > rules.max_bytes) return fail("is larger than " + size_text(rules.max_bytes));
     std::FILE *in = std::fopen(path.string().c_str(), "rb");
     if (in == nullptr) return fail(std::string("cannot open (") + std::strerror(errno) + ")");
-    sink.start(0);
+    sink.start(static_cast<std::size_t>(opened_size));
     errno = 0;
     for (;;) {
         std::size_t n = 0;

@@ -57,7 +57,7 @@ bool read_input_file(const std::string &name, const std::string &folder, const I
 /// nesting, which it leaves to the caller), handing its bytes to `piece` as they come
 /// instead of keeping them, for a reader that parses as it reads. `piece` returning false
 /// stops the reading: false, `error` untouched. `size_now`, when given, gets the file's
-/// size when it was opened (0 where the platform does not tell).
+/// size when it was opened.
 bool read_input_pieces(const std::string &name, const std::string &folder, const InputRules &rules,
                        const std::function<bool(std::string_view)> &piece, std::string &error,
                        std::size_t *size_now = nullptr, const std::string &shown = "");
