@@ -25,6 +25,15 @@ const RigProfile kRigProfiles[kRigTypeCount] = {
 
 namespace {
 
+/// A function whose every call is inlined into it, as far as the compiler sees the callee:
+/// the frame's stages are then one body, without the calls' set-up and the reloads of the
+/// settings, the sample and the state around each of them. The arithmetic is the same.
+#if defined(__GNUC__)
+#define TAVENCAM_FLATTEN __attribute__((flatten))
+#else
+#define TAVENCAM_FLATTEN
+#endif
+
 /// The frame rate taken when the scene gives none (or one that is not positive).
 constexpr double kDefaultFramesPerSecond = 30.0;
 
@@ -112,9 +121,10 @@ void shape_by_rig(const MotionSettings &settings, const MotionState &s, MotionOf
 /// work whose only product is the frame's offsets (the stateless layers and the shaping);
 /// the replay passes false when neither a rate limit nor the trail will read them, and
 /// the returned motion is then the keyed one.
-inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
-                             const KeyedMotion &keyed, const ParamSample &sample, double t,
-                             double ft, const AimInputs *aim, bool offsets) {
+TAVENCAM_FLATTEN inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
+                                              const KeyedMotion &keyed, const ParamSample &sample,
+                                              double t, double ft, const AimInputs *aim,
+                                              bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
