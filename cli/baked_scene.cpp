@@ -165,6 +165,9 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
     put_number(text, host_.frame_rate());
     text += ",\n  \"frame_range\": [" + std::to_string(first_) + ", " + std::to_string(last_) +
             "],\n  \"items\": [";
+    // The spools are copied in large blocks: the streams then read and write them in one
+    // call a block, which costs less than the same bytes in many small ones.
+    std::vector<char> block(1u << 20);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const host::Item &item = *items[i];
         text += i == 0 ? "\n    {" : ",\n    {";
@@ -201,7 +204,11 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
                     drain(text, out, true);
                     TrackText &keys = spool->tracks[3 * g + t];
                     if (keys.file != nullptr) {
-                        if (!files::platform::append_scratch(keys.file, out)) {
+                        std::rewind(keys.file);
+                        std::size_t n;
+                        while ((n = std::fread(block.data(), 1, block.size(), keys.file)) > 0)
+                            std::fwrite(block.data(), 1, n, out);
+                        if (std::ferror(keys.file) != 0) {
                             error =
                                 "the baked keys of \"" + item.name + "\" could not be read back";
                             return false;

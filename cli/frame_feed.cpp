@@ -88,7 +88,9 @@ void FrameFeed::release() {
     while (!waiting_.empty()) {
         for (const Slot &s : slots_)
             if (s.next <= first_waiting_) return;
-        if (spare_.size() < 2) spare_.push_back(std::move(waiting_.front()));
+        // Kept to be filled again: no more batches are ever made than wait at once, plus
+        // the one being filled.
+        spare_.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
         ++first_waiting_;
     }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -16,27 +15,10 @@
 #include <sys/stat.h>
 #else
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
 #endif
 
 namespace tavencam::files::platform {
-
-namespace {
-
-// The rest of `from`, from where it stands, appended to `to` through the streams.
-bool copy_through_streams(std::FILE *from, std::FILE *to) {
-    std::vector<char> block(1u << 16);
-    std::size_t n;
-    while ((n = std::fread(block.data(), 1, block.size(), from)) > 0)
-        if (std::fwrite(block.data(), 1, n, to) != n) break;
-    return std::ferror(from) == 0;
-}
-
-} // namespace
 
 #ifdef _WIN32
 
@@ -84,11 +66,6 @@ std::FILE *scratch_stream() {
     return nullptr;
 }
 
-bool append_scratch(std::FILE *from, std::FILE *to) {
-    std::rewind(from);
-    return copy_through_streams(from, to);
-}
-
 std::size_t file_name_start(const std::string &path) {
     const std::size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? 0 : separator + 1;
@@ -130,31 +107,6 @@ std::FILE *write_stream(int fd) {
 
 std::FILE *scratch_stream() {
     return std::tmpfile();
-}
-
-bool append_scratch(std::FILE *from, std::FILE *to) {
-    off_t done = 0;
-#ifdef __linux__
-    // The kernel copies from file to file (sharing the blocks where the file system can);
-    // whatever it does not take goes through the streams.
-    struct stat st {};
-    if (std::fflush(from) == 0 && std::fflush(to) == 0 && fstat(fileno(from), &st) == 0) {
-        const int in = fileno(from), out = fileno(to);
-        while (done < st.st_size) {
-            const ssize_t n = copy_file_range(in, &done, out, nullptr,
-                                              static_cast<std::size_t>(st.st_size - done), 0);
-            if (n <= 0) break;
-        }
-        while (done < st.st_size) {
-            const ssize_t n = sendfile(out, in, &done, static_cast<std::size_t>(st.st_size - done));
-            if (n <= 0) break;
-        }
-        // The stream goes on where the descriptor now stands, at the end of what it wrote.
-        if (done > 0 && std::fseek(to, 0, SEEK_END) != 0) return false;
-    }
-#endif
-    if (fseeko(from, done, SEEK_SET) != 0) return false;
-    return copy_through_streams(from, to);
 }
 
 void close_descriptor(int fd) {

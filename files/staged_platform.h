@@ -1,8 +1,7 @@
 /// What staged files (staged_files.h) ask of the platform, each answered for Windows and
 /// for POSIX systems in staged_platform.cpp: the process id, a file created exclusively
 /// (without following a link planted under its name where the platform can), a stream on
-/// it, a scratch file and its copy into another, where a path's file name starts, a lock on
-/// a folder and a rename over a file.
+/// it, where a path's file name starts, a lock on a folder and a rename over a file.
 #ifndef TAVENCAM_FILES_STAGED_PLATFORM_H
 #define TAVENCAM_FILES_STAGED_PLATFORM_H
 
@@ -30,13 +29,6 @@ void close_descriptor(int fd);
 /// tmpfile() makes its file in the root of the drive on Windows, where a user may not
 /// write.)
 std::FILE *scratch_stream();
-
-/// Appends the whole of `from`, a scratch stream (above), to `to`, a stream written in
-/// order. Where the system can, the bytes go from file to file inside it, without passing
-/// through the process. False when `from` cannot be read (or `to` not be moved on past what
-/// was copied); a failure to write `to` is left on `to` (its error indicator), as writing
-/// to the stream leaves it.
-bool append_scratch(std::FILE *from, std::FILE *to);
 
 /// Where the file name of `path` starts: after its last folder separator ('/', and on
 /// Windows '\\'), else 0.

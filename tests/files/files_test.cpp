@@ -1,7 +1,6 @@
 // Writing a file completely or not at all.
 #include "files/files.h"
 #include "files/staged_files.h"
-#include "files/staged_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -156,44 +155,6 @@ TEST_F(Files, AStagedSetThatFailsLeavesTheFolderAsItWas) {
     EXPECT_EQ(read(dir / "a.txt"), "old a");
     EXPECT_TRUE(fs::is_directory(dir / "taken"));
     EXPECT_EQ(entries_in(dir), 2u);
-}
-
-TEST_F(Files, AScratchFileAppendsWholeWhereTheStreamStandsAndAFailedWriteStaysOnIt) {
-    // What an output spooled goes into its staged file between what the stream holds
-    // before and after, bytes the stream had not flushed on either side included, as often
-    // as it is appended; an empty spool adds nothing.
-    std::FILE *spool = tavencam::files::platform::scratch_stream();
-    ASSERT_NE(spool, nullptr);
-    std::FILE *empty = tavencam::files::platform::scratch_stream();
-    ASSERT_NE(empty, nullptr);
-    std::string bytes;
-    for (int i = 0; bytes.size() < 300000; ++i) bytes += "[" + std::to_string(i * 7919) + "]\0\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), spool);
-    std::string error;
-    StagedFiles files;
-    std::FILE *out = files.open((dir / "baked.json").string(), error);
-    ASSERT_NE(out, nullptr) << error;
-    std::fputs("head ", out);
-    EXPECT_TRUE(tavencam::files::platform::append_scratch(spool, out));
-    std::fputs(" middle ", out);
-    EXPECT_TRUE(tavencam::files::platform::append_scratch(empty, out));
-    EXPECT_TRUE(tavencam::files::platform::append_scratch(spool, out));
-    std::fputs(" tail", out);
-    ASSERT_TRUE(files.commit(error)) << error;
-    EXPECT_TRUE(read(dir / "baked.json") == "head " + bytes + " middle " + bytes + " tail");
-
-#ifndef _WIN32
-    // A destination that takes nothing: the copy reports the spool read, and the stream
-    // carries the failure to whoever completes it.
-    std::FILE *full = std::fopen("/dev/full", "wb");
-    if (full != nullptr) {
-        EXPECT_TRUE(tavencam::files::platform::append_scratch(spool, full));
-        EXPECT_TRUE(std::fflush(full) != 0 || std::ferror(full) != 0);
-        std::fclose(full);
-    }
-#endif
-    std::fclose(spool);
-    std::fclose(empty);
 }
 
 TEST_F(Files, TemporaryNamesAreUniqueAndNeverFollowAPlantedLink) {
