@@ -67,7 +67,7 @@ void FrameFeed::hand_over() {
     if (filling_ == nullptr || filling_->frames == 0) return;
     filling_->first = static_cast<long long>(frames_ - filling_->frames);
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stopped_ || waiting_.size() < kWaiting; });
+    room_.wait(lock, [this] { return stopped_ || waiting_.size() < kWaiting; });
     if (stopped_) {
         filling_->frames = 0;
         return;
@@ -81,19 +81,22 @@ void FrameFeed::hand_over() {
         filling_->frames = 0;
     }
     lock.unlock();
-    changed_.notify_all();
+    filled_.notify_all();
 }
 
-void FrameFeed::release() {
+bool FrameFeed::release() {
+    bool freed = false;
     while (!waiting_.empty()) {
         for (const Slot &s : slots_)
-            if (s.next <= first_waiting_) return;
+            if (s.next <= first_waiting_) return freed;
         // Kept to be filled again: no more batches are ever made than wait at once, plus
         // the one being filled.
         spare_.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
         ++first_waiting_;
+        freed = true;
     }
+    return freed;
 }
 
 void FrameFeed::run(Slot &slot) {
@@ -101,19 +104,21 @@ void FrameFeed::run(Slot &slot) {
         const FeedBatch *batch = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] {
+            filled_.wait(lock, [&] {
                 return stopped_ || done_ || slot.next < first_waiting_ + waiting_.size();
             });
             if (stopped_ || slot.next >= first_waiting_ + waiting_.size()) return;
             batch = waiting_[slot.next - first_waiting_].get();
         }
         slot.read(*batch);
+        bool freed;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++slot.next;
-            release();
+            freed = release();
         }
-        changed_.notify_all();
+        // Only the loop waits for room, and only the reader that frees a batch makes it.
+        if (freed) room_.notify_one();
     }
 }
 
@@ -123,7 +128,7 @@ void FrameFeed::finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = true;
     }
-    changed_.notify_all();
+    filled_.notify_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();
 }
@@ -133,7 +138,8 @@ void FrameFeed::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopped_ = true;
     }
-    changed_.notify_all();
+    filled_.notify_all();
+    room_.notify_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();
 }

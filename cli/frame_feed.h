@@ -79,8 +79,8 @@ private:
     };
     void hand_over();
     void run(Slot &slot);
-    /// Lets go of the batches every reader has read (under the lock).
-    void release();
+    /// Lets go of the batches every reader has read (under the lock); true when it did.
+    bool release();
     std::unique_ptr<FeedBatch> fresh() const;
 
     std::vector<host::Item *> items_;
@@ -93,9 +93,10 @@ private:
     std::vector<std::unique_ptr<FeedBatch>> spare_;  ///< read by all, to be filled again
     std::deque<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;    ///< no more batches come
-    bool stopped_ = false; ///< the readers stop without reading what is left
+    std::condition_variable filled_; ///< a batch came, or no more come (readers wait)
+    std::condition_variable room_;   ///< a batch was let go (the loop waits)
+    bool done_ = false;              ///< no more batches come
+    bool stopped_ = false;           ///< the readers stop without reading what is left
 };
 
 } // namespace tavencam::cli
