@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 #include <numbers>
 #include <utility>
 
@@ -152,9 +153,12 @@ double OffsetPlot::value_to_y(int item, Panel panel, double value) const {
     return top + (a.hi - value) / (a.hi - a.lo) * (kPanelHeight - 2.0 * kPanelPad);
 }
 
-ItemOffsets item_offsets(const Scene &scene, const Item &item, double fps) {
+namespace {
+
+// The offsets of `item` at its final motion `f`, its keyed motion read from the item and
+// its parents.
+ItemOffsets offsets_of(const Item &item, const FinalMotion &f, double fps) {
     constexpr double kDegrees = 180.0 / std::numbers::pi;
-    const FinalMotion &f = item.final_motion;
     const Vec3 kp = item.keyed_position(f.time), kr = item.keyed_rotation(f.time);
     ItemOffsets o{{f.position.x - kp.x, f.position.y - kp.y, f.position.z - kp.z},
                   {(f.rotation.x - kr.x) * kDegrees, (f.rotation.y - kr.y) * kDegrees,
@@ -162,13 +166,49 @@ ItemOffsets item_offsets(const Scene &scene, const Item &item, double fps) {
                   0.0};
     if (fps > 0.0) {
         const double dt = 1.0 / fps;
-        const Vec3 a = scene.world_position(item, f.time - dt / 2.0);
-        const Vec3 b = scene.world_position(item, f.time + dt / 2.0);
+        const Vec3 a = Scene::world_position(item, f.time - dt / 2.0);
+        const Vec3 b = Scene::world_position(item, f.time + dt / 2.0);
         o.keyed_speed = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
                                   (b.z - a.z) * (b.z - a.z)) /
                         dt;
     }
     return o;
+}
+
+} // namespace
+
+ItemOffsets item_offsets(const Scene &, const Item &item, double fps) {
+    return offsets_of(item, item.final_motion, fps);
+}
+
+KeyedMotion::KeyedMotion(const std::vector<Item *> &items) {
+    // The items' copies come first, in order, then the parents', each copied once; the
+    // copies' parents are copies.
+    std::vector<const Item *> originals;
+    std::unordered_map<const Item *, Item *> copy_of;
+    const auto add = [&](const Item &item) {
+        auto copy = std::make_unique<Item>();
+        for (int i = 0; i < 3; ++i) {
+            copy->position[i] = item.position[i];
+            copy->rotation[i] = item.rotation[i];
+        }
+        copy_of.emplace(&item, copy.get());
+        originals.push_back(&item);
+        copies_.push_back(std::move(copy));
+    };
+    for (const Item *item : items) add(*item);
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const Item *parent = originals[i]->parent;
+        if (parent == nullptr) continue;
+        if (copy_of.find(parent) == copy_of.end()) add(*parent);
+        copies_[i]->parent = copy_of.at(parent);
+    }
+}
+
+KeyedMotion::~KeyedMotion() = default;
+
+ItemOffsets KeyedMotion::offsets(std::size_t index, const FinalMotion &final, double fps) const {
+    return offsets_of(*copies_[index], final, fps);
 }
 
 void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,

@@ -28,6 +28,7 @@ struct _cairo_surface;
 namespace tavencam::host {
 class Scene;
 struct Item;
+struct FinalMotion;
 } // namespace tavencam::host
 
 namespace tavencam::pictures {
@@ -134,6 +135,26 @@ struct ItemOffsets {
 /// degrees) and the speed of its keyed world position, taken over the frame around its
 /// time at `fps` frames per second (0 when `fps` is not positive).
 ItemOffsets item_offsets(const host::Scene &scene, const host::Item &item, double fps);
+
+/// The keyed motion of some items of a scene, copied with their parents', for taking their
+/// offsets on another thread while the scene goes on evaluating: a scene's key tracks
+/// remember the value they gave last, so one thread at a time reads them. The copies'
+/// keys are the items' keys, and the offsets are item_offsets' to the last bit.
+class KeyedMotion {
+public:
+    /// Copies the keys of `items` and of their parents.
+    explicit KeyedMotion(const std::vector<host::Item *> &items);
+    ~KeyedMotion();
+    KeyedMotion(const KeyedMotion &) = delete;
+    KeyedMotion &operator=(const KeyedMotion &) = delete;
+
+    /// item_offsets of item `index` of those copied, at its final motion `final` (what the
+    /// item's `final_motion` held after an evaluation).
+    ItemOffsets offsets(std::size_t index, const host::FinalMotion &final, double fps) const;
+
+private:
+    std::vector<std::unique_ptr<host::Item>> copies_; ///< the items, then their parents
+};
 
 /// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final
 /// motion minus its keyed motion in its parent's space (the offset columns of the motion

@@ -347,4 +347,56 @@ TEST(OffsetPlot, WalkingCameraOffsetsAreDrawnAndLeftToLookAt) {
 
 #endif
 
+// The copies the bake reads its offsets from on another thread: the same numbers as the
+// scene's items, to the bit, for items at the root and deep in a chain of parents, an item
+// that is also a parent of another, and the same item twice, at times before, between and
+// after the keys, asked in any order.
+TEST(KeyedMotion, CopiesGiveTheScenesOffsetsExactly) {
+    using namespace tavencam::host;
+    Host host;
+    Scene &scene = host.scene();
+    Item &rig = scene.add_item(LWI_OBJECT, "Rig");
+    Item &arm = scene.add_item(LWI_OBJECT, "Arm", &rig);
+    Item &camera = scene.add_item(LWI_CAMERA, "Camera", &arm);
+    Item &other = scene.add_item(LWI_CAMERA, "Other");
+    rig.key_position(0.0, 1.0, 0.0, 2.0);
+    rig.key_position(4.0, 3.0, 0.5, -2.0);
+    rig.key_rotation(1.0, 0.3, 0.0, 0.1);
+    rig.key_rotation(3.0, -0.7, 0.2, 0.0);
+    arm.key_position(0.5, 0.0, 1.5, 0.25);
+    arm.key_rotation(2.0, 0.0, 0.4, -0.3);
+    arm.key_rotation(2.5, 1.1, 0.4, -0.2);
+    camera.key_position(0.0, 0.1, 0.2, 0.3);
+    camera.key_position(1.0 / 3.0, 0.4, 0.1, 0.9);
+    camera.key_rotation(0.2, 0.05, -0.02, 0.01);
+    other.key_position(2.0, -5.0, 1.0, 7.0);
+    const std::vector<Item *> items{&camera, &arm, &other, &camera};
+    const tavencam::pictures::KeyedMotion keyed(items);
+
+    const auto same = [](const tavencam::pictures::ItemOffsets &a,
+                         const tavencam::pictures::ItemOffsets &b) {
+        for (int i = 0; i < 3; ++i)
+            if (a.pos[i] != b.pos[i] || a.rot_deg[i] != b.rot_deg[i]) return false;
+        return a.keyed_speed == b.keyed_speed;
+    };
+    const double times[] = {-1.0, 0.0, 0.41, 2.2, 2.2, 1.7, 3.999, 10.0, 0.41};
+    for (double fps : {30.0, 23.976, 0.0}) {
+        for (double t : times) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                Item &item = *items[i];
+                item.final_motion.time = t;
+                item.final_motion.position = Vec3{0.1 * t, -0.2, 3.0 + t};
+                item.final_motion.rotation = Vec3{0.01 * t, 0.5, -0.25};
+                const tavencam::pictures::ItemOffsets from_scene =
+                    tavencam::pictures::item_offsets(scene, item, fps);
+                EXPECT_TRUE(same(keyed.offsets(i, item.final_motion, fps), from_scene))
+                    << "item " << i << " at " << t << " s, " << fps << " fps";
+                if (fps == 0.0) {
+                    EXPECT_EQ(from_scene.keyed_speed, 0.0);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
