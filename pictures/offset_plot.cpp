@@ -29,6 +29,13 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #endif
 
 namespace tavencam::pictures {
@@ -223,7 +230,7 @@ bool offset_plot_available() {
     return false;
 }
 
-bool OffsetPlot::write_png(std::FILE *, std::string &error) const {
+bool OffsetPlot::write_png(std::FILE *, std::string &error, PngDrawing) const {
     error = "this build cannot draw the offset plot (it has no cairo)";
     return false;
 }
@@ -393,11 +400,11 @@ void band_path(cairo_t *cr, const Band &band, double left, double thickness, boo
 
 } // namespace
 
-void OffsetPlot::draw(cairo_t *cr, bool raster) const {
-    set_colour(cr, kBackground);
-    cairo_paint(cr);
-    const double plot_right = kPlotLeft + kPlotColumns;
+int OffsetPlot::item_reach(int item) {
+    return kHeaderHeight + item * kItemHeight - kItemGap / 2;
+}
 
+void OffsetPlot::draw_header(cairo_t *cr) const {
     // Title and legend.
     set_colour(cr, kText);
     cairo_set_font_size(cr, kTitleSize);
@@ -428,16 +435,28 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
         set_colour(cr, kFaintText);
         cairo_set_font_size(cr, kNameSize);
         text(cr, kPlotLeft, kHeaderHeight + 20.0, "No modified items.");
-        return;
     }
+}
+
+void OffsetPlot::draw(cairo_t *cr, bool raster, int from_row, int to_row) const {
+    set_colour(cr, kBackground);
+    cairo_paint(cr);
+    // The title and legend stay above the first item's reach; the line saying there is
+    // no item is the whole picture below them.
+    if (from_row < item_reach(0) || names_.empty()) draw_header(cr);
+    if (names_.empty()) return;
+    const double plot_right = kPlotLeft + kPlotColumns;
 
     // Frame ticks: about ten across, on whole frames.
     const double frame_step = std::max(1.0, nice_step((last_frame_ - first_frame_) / 10.0));
     const double first_tick = std::ceil(first_frame_ / frame_step) * frame_step;
     const int frame_ticks = tick_count(first_tick, last_frame_ + 1e-9, frame_step);
 
+    // Each item's drawing stays within its reach: the rows from halfway through the gap
+    // above it to halfway through the gap below it.
     for (std::size_t item = 0; item < names_.size(); ++item) {
         const int it = static_cast<int>(item);
+        if (item_reach(it + 1) <= from_row || item_reach(it) >= to_row) continue;
         const Column *col = &columns_[item * kPlotColumns];
         set_colour(cr, kText);
         cairo_set_font_size(cr, kNameSize);
@@ -632,6 +651,13 @@ bool draw_with_font(cairo_surface_t *surface, const char *what, Draw draw, std::
     return true;
 }
 
+// Threads that draw a PNG's bands beside the one that encodes it: two keep the encoder
+// busy (it draws too when it is ahead of them).
+int png_helper_threads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 2);
+}
+
 bool finish_stream(std::FILE *out, cairo_status_t status, const char *what, std::string &error) {
     if (status == CAIRO_STATUS_SUCCESS && std::fflush(out) == 0 && !std::ferror(out)) return true;
     error = std::string("cannot write the offset plot as ") + what + " (" +
@@ -641,13 +667,120 @@ bool finish_stream(std::FILE *out, cairo_status_t status, const char *what, std:
 
 } // namespace
 
-bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height());
-    if (!draw_with_font(
-            surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
+bool OffsetPlot::write_png(std::FILE *out, std::string &error, PngDrawing drawing) const {
+    if (drawing == PngDrawing::whole) {
+        cairo_surface_t *surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height());
+        if (!draw_with_font(
+                surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
+            return false;
+        const cairo_status_t status = write_png_stream(surface, write_to_file, out);
+        cairo_surface_destroy(surface);
+        return finish_stream(out, status, "PNG", error);
+    }
+    return write_png_in_bands(out, error);
+}
+
+// The picture in bands of rows, one item's reach each (the first with the title above
+// it), drawn into one block of pixels by a few threads and this one while this one
+// encodes the rows in order as their bands are done. A band is drawn with what can reach
+// it, on a surface over the picture's rows down to the band's end, clipped to the band:
+// each pixel is computed from what covers it, so it comes out as in the whole picture.
+// Nothing is moved: cairo strokes a curve moved by whole pixels a little differently.
+bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
+    const int w = width(), h = height();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    std::vector<int> starts{0}; // first row of each band, then the picture's end
+    for (std::size_t item = 1; item < names_.size(); ++item)
+        starts.push_back(item_reach(static_cast<int>(item)));
+    starts.push_back(h);
+    const int bands = static_cast<int>(starts.size()) - 1;
+    const std::unique_ptr<unsigned char[]> pixels(
+        new unsigned char[static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)]);
+
+    std::mutex mutex;
+    std::condition_variable drawn;
+    std::vector<char> done(static_cast<std::size_t>(bands), 0); // under the mutex
+    std::string first_error;                                    // under the mutex
+    std::atomic<int> next{0};                                   // the first band not taken
+
+    // Draws band `band` with the calling thread's face of the picture font (made at its
+    // first band), then turns its rows into what the encoder takes: red, green, blue.
+    const auto draw_band = [&](int band, cairo_font_face_t *&face) {
+        const int from = starts[static_cast<std::size_t>(band)];
+        const int to = starts[static_cast<std::size_t>(band) + 1];
+        std::string face_error;
+        if (face == nullptr) face = picture_font_face(face_error);
+        cairo_status_t status = CAIRO_STATUS_SUCCESS;
+        if (face != nullptr) {
+            cairo_surface_t *surface = cairo_image_surface_create_for_data(
+                pixels.get(), CAIRO_FORMAT_RGB24, w, to, stride);
+            cairo_t *cr = cairo_create(surface);
+            cairo_set_font_face(cr, face);
+            cairo_rectangle(cr, 0.0, from, w, to - from);
+            cairo_clip(cr);
+            draw(cr, true, from, to);
+            status = cairo_status(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+            cairo_surface_destroy(surface);
+            for (int y = from; y < to; ++y) {
+                unsigned char *row = pixels.get() + static_cast<std::ptrdiff_t>(y) * stride;
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t p; // 0x00RRGGBB
+                    std::memcpy(&p, row + 4 * x, 4);
+                    row[3 * x] = static_cast<unsigned char>(p >> 16);
+                    row[3 * x + 1] = static_cast<unsigned char>(p >> 8);
+                    row[3 * x + 2] = static_cast<unsigned char>(p);
+                }
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (first_error.empty() && face == nullptr) first_error = face_error;
+            if (first_error.empty() && status != CAIRO_STATUS_SUCCESS)
+                first_error = std::string("cannot draw the offset plot as PNG (") +
+                              cairo_status_to_string(status) + ")";
+            done[static_cast<std::size_t>(band)] = 1;
+        }
+        drawn.notify_all();
+    };
+    // The helpers take the bands in order until none is left.
+    const auto help = [&] {
+        cairo_font_face_t *face = nullptr;
+        for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1))
+            draw_band(band, face);
+        if (face != nullptr) cairo_font_face_destroy(face);
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < std::min(bands - 1, png_helper_threads()); ++i) helpers.emplace_back(help);
+
+    // This thread encodes, and draws the bands up to the one it needs that no helper took.
+    cairo_font_face_t *face = nullptr;
+    const auto wait_for = [&](int band) {
+        for (int taken = next.load(); taken <= band; taken = next.load())
+            if (next.compare_exchange_weak(taken, taken + 1)) draw_band(taken, face);
+        std::unique_lock<std::mutex> lock(mutex);
+        drawn.wait(lock, [&] { return done[static_cast<std::size_t>(band)] != 0; });
+    };
+    int band = 0;
+    const cairo_status_t status = write_png_rows(
+        w, h,
+        [&](int y) {
+            if (y == starts[static_cast<std::size_t>(band) + 1]) ++band;
+            if (y == starts[static_cast<std::size_t>(band)]) wait_for(band);
+            return static_cast<const unsigned char *>(pixels.get() +
+                                                      static_cast<std::ptrdiff_t>(y) * stride);
+        },
+        write_to_file, out);
+    if (face != nullptr) cairo_font_face_destroy(face);
+    help(); // the bands left when the encoder stopped early
+    for (std::thread &t : helpers) t.join();
+    if (!first_error.empty()) {
+        error = first_error;
         return false;
-    const cairo_status_t status = write_png_stream(surface, write_to_file, out);
-    cairo_surface_destroy(surface);
+    }
     return finish_stream(out, status, "PNG", error);
 }
 

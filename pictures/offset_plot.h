@@ -55,9 +55,13 @@ public:
     void add(int item, double frame, const double pos_offset[3], const double rot_offset_deg[3],
              double keyed_speed);
 
+    /// How write_png draws the picture: in bands of rows on a few threads at once while
+    /// the rows drawn are encoded, or whole on the calling thread; the bytes are the same.
+    enum class PngDrawing { bands, whole };
     /// Writes the picture as PNG or SVG to `out` (left open). False with a message when
     /// the build has no cairo or the stream cannot be written.
-    bool write_png(std::FILE *out, std::string &error) const;
+    bool write_png(std::FILE *out, std::string &error,
+                   PngDrawing drawing = PngDrawing::bands) const;
     bool write_svg(std::FILE *out, std::string &error) const;
 
     /// write_svg in two halves. cairo numbers the surfaces of a process in the order they
@@ -115,8 +119,15 @@ private:
     int column_of(double frame) const;
     Axis axis_of(int item, int first_value, int values, bool from_zero) const;
     int panel_top(int item, Panel panel) const;
-    // Draws the picture; `raster` for pixels, else for a scalable drawing.
-    void draw(_cairo *cr, bool raster) const;
+    // Draws the picture; `raster` for pixels, else for a scalable drawing. Only what can
+    // reach the rows `from_row` to `to_row` (excluded) is drawn, over a background that
+    // covers everything.
+    void draw(_cairo *cr, bool raster, int from_row = 0, int to_row = kMostRows) const;
+    void draw_header(_cairo *cr) const; // title, legend, and the line saying there is no item
+    bool write_png_in_bands(std::FILE *out, std::string &error) const;
+    // The first row of the rows item `item` can reach: halfway through the gap above it.
+    static int item_reach(int item);
+    static constexpr int kMostRows = 1 << 30;
 
     std::vector<std::string> names_;
     double first_frame_, last_frame_, fps_;

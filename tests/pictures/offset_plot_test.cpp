@@ -228,6 +228,52 @@ TEST(OffsetPlot, PngAndSvgWrittenSideBySideAreTheSameAsOneAfterTheOther) {
                 std::regex_replace(svg_alone, surface_number, "surface"));
 }
 
+// The PNG drawn in bands of rows on several threads is the whole picture drawn at once,
+// byte for byte, for plots that draw differently: nothing but the header, one item with
+// smooth curves (few frames) or bars (many), spikes far off the other values, gaps
+// between frames, names reaching high and low, and many items.
+TEST(OffsetPlot, PngDrawnInBandsIsTheWholePictureByteForByte) {
+    struct Case {
+        const char *what;
+        int items;
+        int last_frame;
+        int frame_step;     // frames recorded: every this many
+        double spike_every; // a value far off the rest every this many frames (0: none)
+    };
+    const Case cases[] = {
+        {"an empty plot", 0, 100, 1, 0},        {"one item, smooth curves", 1, 240, 1, 0},
+        {"one item, bars", 1, 10000, 1, 0},     {"spikes far off the rest", 2, 3000, 1, 97},
+        {"gaps between frames", 3, 4000, 7, 0}, {"sixteen items, bars", 16, 10000, 1, 0},
+        {"many items", 40, 2000, 3, 211},
+    };
+    for (const Case &k : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < k.items; ++i)
+            names.push_back(i % 3 == 0   ? "Camera " + std::to_string(i)
+                            : i % 3 == 1 ? "\xc3\x85ngstr\xc3\xb6m {jqy|} " + std::to_string(i)
+                                         : std::string(80, 'W'));
+        OffsetPlot plot(names, 0, k.last_frame, 24);
+        for (int f = 0; f <= k.last_frame; f += k.frame_step)
+            for (int i = 0; i < k.items; ++i) {
+                const double t = f / 24.0 + i;
+                const bool spike = k.spike_every > 0 && std::fmod(f, k.spike_every) < 1;
+                const double pos[3] = {std::sin(3 * t) * (spike ? 40.0 : 1.0),
+                                       0.02 * std::cos(5 * t), i % 2 ? 0.0 : 1e-3 * f};
+                const double rot[3] = {0.5 * std::sin(2 * t), spike ? -90.0 : 0.3 * std::cos(7 * t),
+                                       0.1};
+                plot.add(i, f, pos, rot, i == 1 ? 0.0 : 1.0 + std::sin(t / 20));
+            }
+        const std::string whole = written([&](std::FILE *f, std::string &e) {
+            return plot.write_png(f, e, OffsetPlot::PngDrawing::whole);
+        });
+        const std::string bands = written([&](std::FILE *f, std::string &e) {
+            return plot.write_png(f, e, OffsetPlot::PngDrawing::bands);
+        });
+        ASSERT_FALSE(whole.empty()) << k.what;
+        EXPECT_TRUE(bands == whole) << k.what;
+    }
+}
+
 TEST(OffsetPlot, AStreamThatCannotBeWrittenIsReported) {
     std::FILE *full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
