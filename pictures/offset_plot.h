@@ -55,14 +55,17 @@ public:
     void add(int item, double frame, const double pos_offset[3], const double rot_offset_deg[3],
              double keyed_speed);
 
-    /// How write_png draws the picture: in bands of rows on a few threads at once while
-    /// the rows drawn are encoded, or whole on the calling thread; the bytes are the same.
-    enum class PngDrawing { bands, whole };
+    /// How the pictures are drawn: in parts on a few threads at once (the PNG in bands of
+    /// rows, encoded as they are done; the SVG's curves panel by panel, joined in order),
+    /// or whole on the calling thread. The bytes are the same.
+    enum class Drawing { in_parts, whole };
     /// Writes the picture as PNG or SVG to `out` (left open). False with a message when
     /// the build has no cairo or the stream cannot be written.
-    bool write_png(std::FILE *out, std::string &error,
-                   PngDrawing drawing = PngDrawing::bands) const;
-    bool write_svg(std::FILE *out, std::string &error) const;
+    bool write_png(std::FILE *out, std::string &error, Drawing drawing = Drawing::in_parts) const;
+    bool write_svg(std::FILE *out, std::string &error, Drawing drawing = Drawing::in_parts) const;
+    /// True when write_png draws this plot in bands when asked for parts: a plot with
+    /// values too large for its axes to scale is drawn whole.
+    bool png_in_bands() const;
 
     /// write_svg in two halves. cairo numbers the surfaces of a process in the order they
     /// are made and the SVG holds its surface's number, so a caller that draws pictures on
@@ -76,15 +79,19 @@ public:
         StartedSvg(const StartedSvg &) = delete;
         StartedSvg &operator=(const StartedSvg &) = delete;
         /// Draws the plot and writes the SVG (once); false with a message as write_svg.
-        bool write(std::string &error);
+        bool write(std::string &error, Drawing drawing = Drawing::in_parts);
+        /// Parts the SVG was drawn in: 1 when it was drawn whole (a drawing with a curve
+        /// its panel clips is).
+        int parts_drawn() const { return parts_drawn_; }
 
     private:
         friend class OffsetPlot;
-        StartedSvg(const OffsetPlot &plot, std::FILE *out, _cairo_surface *surface)
-            : plot_(plot), out_(out), surface_(surface) {}
+        StartedSvg(const OffsetPlot &plot, std::FILE *out) : plot_(plot), out_(out) {}
         const OffsetPlot &plot_;
         std::FILE *out_;
-        _cairo_surface *surface_; ///< null once written
+        _cairo_surface *surface_ = nullptr; ///< null once written
+        std::string document_;              ///< what cairo writes on `surface_`
+        int parts_drawn_ = 0;
     };
     std::unique_ptr<StartedSvg> start_svg(std::FILE *out, std::string &error) const;
 
@@ -119,12 +126,26 @@ private:
     int column_of(double frame) const;
     Axis axis_of(int item, int first_value, int values, bool from_zero) const;
     int panel_top(int item, Panel panel) const;
+    // A part of a drawing drawn in parts side by side (draw_svg_in_parts).
+    struct SvgPart {
+        int index;                      ///< 0: everything but the other parts' curves
+        const std::vector<int> *owners; ///< the part that draws each panel's curves
+    };
     // Draws the picture; `raster` for pixels, else for a scalable drawing. Only what can
     // reach the rows `from_row` to `to_row` (excluded) is drawn, over a background that
-    // covers everything.
-    void draw(_cairo *cr, bool raster, int from_row = 0, int to_row = kMostRows) const;
+    // covers everything; `part`, when given, is the part of a drawing drawn.
+    void draw(_cairo *cr, bool raster, int from_row = 0, int to_row = kMostRows,
+              const SvgPart *part = nullptr) const;
+    // True when the curves of item `item`'s panel `panel` stay inside it by a pixel.
+    bool curves_inside(int item, Panel panel) const;
     void draw_header(_cairo *cr) const; // title, legend, and the line saying there is no item
     bool write_png_in_bands(std::FILE *out, std::string &error) const;
+    // Parts an SVG can be drawn in (1: only whole), and the drawing in `parts` parts, the
+    // first on `surface` (which writes into `document`), joined into `document`; `parts`
+    // becomes 1 when cairo wrote parts that do not join and the drawing was drawn whole.
+    int svg_parts() const;
+    bool draw_svg_in_parts(_cairo_surface *surface, std::string &document, int &parts,
+                           std::string &error) const;
     // The first row of the rows item `item` can reach: halfway through the gap above it.
     static int item_reach(int item);
     static constexpr int kMostRows = 1 << 30;

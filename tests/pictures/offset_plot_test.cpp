@@ -228,25 +228,34 @@ TEST(OffsetPlot, PngAndSvgWrittenSideBySideAreTheSameAsOneAfterTheOther) {
                 std::regex_replace(svg_alone, surface_number, "surface"));
 }
 
-// The PNG drawn in bands of rows on several threads is the whole picture drawn at once,
+// The pictures drawn in parts on several threads are the whole pictures drawn at once,
 // byte for byte, for plots that draw differently: nothing but the header, one item with
 // smooth curves (few frames) or bars (many), spikes far off the other values, gaps
-// between frames, names reaching high and low, and many items.
-TEST(OffsetPlot, PngDrawnInBandsIsTheWholePictureByteForByte) {
+// between frames, names reaching high and low, many items, and values too large to scale
+// (which leave their places, so that both are drawn whole).
+TEST(OffsetPlot, PicturesDrawnInPartsAreTheWholePicturesByteForByte) {
     struct Case {
         const char *what;
         int items;
         int last_frame;
         int frame_step;     // frames recorded: every this many
         double spike_every; // a value far off the rest every this many frames (0: none)
+        double scale;       // of the offsets
+        bool in_parts;      // both pictures, the SVG on a machine of several cores
     };
     const Case cases[] = {
-        {"an empty plot", 0, 100, 1, 0},        {"one item, smooth curves", 1, 240, 1, 0},
-        {"one item, bars", 1, 10000, 1, 0},     {"spikes far off the rest", 2, 3000, 1, 97},
-        {"gaps between frames", 3, 4000, 7, 0}, {"sixteen items, bars", 16, 10000, 1, 0},
-        {"many items", 40, 2000, 3, 211},
+        {"an empty plot", 0, 100, 1, 0, 1.0, false},
+        {"one item, smooth curves", 1, 240, 1, 0, 1.0, true},
+        {"one item, bars", 1, 10000, 1, 0, 1.0, true},
+        {"spikes far off the rest", 2, 3000, 1, 97, 1.0, true},
+        {"gaps between frames", 3, 4000, 7, 0, 1.0, true},
+        {"sixteen items, bars", 16, 10000, 1, 0, 1.0, true},
+        {"many items", 40, 2000, 3, 211, 1.0, true},
+        {"values too large to scale", 2, 500, 1, 0, 1e308, false},
     };
+    const std::regex surface_number("surface[0-9]+");
     for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
         std::vector<std::string> names;
         for (int i = 0; i < k.items; ++i)
             names.push_back(i % 3 == 0   ? "Camera " + std::to_string(i)
@@ -257,20 +266,36 @@ TEST(OffsetPlot, PngDrawnInBandsIsTheWholePictureByteForByte) {
             for (int i = 0; i < k.items; ++i) {
                 const double t = f / 24.0 + i;
                 const bool spike = k.spike_every > 0 && std::fmod(f, k.spike_every) < 1;
-                const double pos[3] = {std::sin(3 * t) * (spike ? 40.0 : 1.0),
+                const double pos[3] = {k.scale * std::sin(3 * t) * (spike ? 40.0 : 1.0),
                                        0.02 * std::cos(5 * t), i % 2 ? 0.0 : 1e-3 * f};
                 const double rot[3] = {0.5 * std::sin(2 * t), spike ? -90.0 : 0.3 * std::cos(7 * t),
                                        0.1};
                 plot.add(i, f, pos, rot, i == 1 ? 0.0 : 1.0 + std::sin(t / 20));
             }
-        const std::string whole = written([&](std::FILE *f, std::string &e) {
-            return plot.write_png(f, e, OffsetPlot::PngDrawing::whole);
+        using Drawing = OffsetPlot::Drawing;
+        const std::string png_whole = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_png(f, e, Drawing::whole); });
+        const std::string png_parts = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_png(f, e, Drawing::in_parts); });
+        ASSERT_FALSE(png_whole.empty());
+        EXPECT_TRUE(png_parts == png_whole);
+        EXPECT_EQ(plot.png_in_bands(), k.in_parts || k.items == 0);
+        const std::string svg_whole = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_svg(f, e, Drawing::whole); });
+        int parts = 0;
+        const std::string svg_parts = written([&](std::FILE *f, std::string &e) {
+            std::unique_ptr<OffsetPlot::StartedSvg> svg = plot.start_svg(f, e);
+            const bool ok = svg != nullptr && svg->write(e, Drawing::in_parts);
+            parts = ok ? svg->parts_drawn() : 0;
+            return ok;
         });
-        const std::string bands = written([&](std::FILE *f, std::string &e) {
-            return plot.write_png(f, e, OffsetPlot::PngDrawing::bands);
-        });
-        ASSERT_FALSE(whole.empty()) << k.what;
-        EXPECT_TRUE(bands == whole) << k.what;
+        // cairo numbers its drawings through the process ("surface7"): the two here are
+        // numbered apart.
+        EXPECT_TRUE(std::regex_replace(svg_parts, surface_number, "surface") ==
+                    std::regex_replace(svg_whole, surface_number, "surface"));
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_EQ(parts > 1, k.in_parts) << parts << " parts";
+        }
     }
 }
 
