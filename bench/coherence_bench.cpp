@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/walk_table.h"
 #include "engine/pipeline.h"
 #include "host/host.h"
 #include "plugin/channels.h"
@@ -35,69 +36,16 @@ double median_of(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-/// A walk that varies its pace, bobs and turns, read frame by frame from a table, with
-/// every setting at its default: the engine on plain inputs, without the host.
-struct TableWalk {
-    std::vector<tavencam::KeyedMotion> frames;
-    tavencam::ParamSample sample{};
-    tavencam::MotionInstance settings{};
-
-    explicit TableWalk(int last_frame) {
-        frames.resize(static_cast<std::size_t>(last_frame) + 2);
-        for (std::size_t n = 0; n < frames.size(); ++n) {
-            const double t = static_cast<double>(n) / kFps;
-            tavencam::KeyedMotion &k = frames[n];
-            k.pos[0] = 0.8 * t + 0.3 * std::sin(0.9 * t);
-            k.pos[1] = 1.6 + 0.02 * std::sin(5.0 * t);
-            k.pos[2] = 0.4 * std::sin(0.3 * t);
-            k.rot[0] = 0.5 * std::sin(0.2 * t);
-            k.rot[1] = 0.05 * std::sin(0.7 * t);
-            k.rot[2] = 0.0;
-            for (int i = 0; i < 3; ++i) k.wpos[i] = k.pos[i];
-        }
-        tavencam::set_instance_defaults(settings);
-        for (const tavencam::ParamChannel &row : tavencam::kParamChannels)
-            sample.*row.sample = settings.*row.field;
-    }
-    /// The walk at t, between table frames the one before (the engine reads whole frames
-    /// only when it replays; the evaluated time's own inputs come from the caller).
-    static void keyed_at(void *context, double t, tavencam::KeyedMotion &out) {
-        const auto *walk = static_cast<const TableWalk *>(context);
-        const double n = std::clamp(std::floor(t * kFps + 1e-6), 0.0,
-                                    static_cast<double>(walk->frames.size() - 1));
-        out = walk->frames[static_cast<std::size_t>(n)];
-    }
-    static void sample_at(void *context, double, tavencam::ParamSample &out) {
-        out = static_cast<const TableWalk *>(context)->sample;
-    }
-};
-
-/// The caller's side: one evaluation at frame x (whole or not) of the walk.
-struct TableCaller {
-    TableWalk &walk;
-    tavencam::ReplaySource source{&walk, TableWalk::keyed_at, TableWalk::sample_at};
-    tavencam::StepInputs in{};
-
-    explicit TableCaller(TableWalk &w) : walk(w) {
-        in.frames_per_second = kFps;
-        in.sample = walk.sample;
-        in.replay = &source;
-    }
-    tavencam::FinalMotion at(tavencam::MotionState &state, double x) {
-        const double whole = std::floor(x);
-        in.time = x == whole ? whole / kFps : x / kFps;
-        TableWalk::keyed_at(&walk, in.time, in.keyed);
-        return tavencam::evaluate_step(walk.settings, state, in);
-    }
-};
+using tavencam::bench::WalkCaller;
+using tavencam::bench::WalkTable;
 
 void coherence_first_evaluation(benchmark::State &state) {
     const int frame = static_cast<int>(state.range(0));
-    TableWalk walk(frame);
+    WalkTable walk(frame + 2, kFps);
     const bool limits = state.range(1) != 0;
     walk.settings.limit_speed = limits ? 0.05 : 0.0;
     walk.settings.limit_ang_rate = limits ? 4.0 : 0.0;
-    TableCaller caller(walk);
+    WalkCaller caller(walk);
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
     for (auto _ : state) {
@@ -163,7 +111,7 @@ BENCHMARK(coherence_first_evaluation_host)
 
 /// Plays frames 1..count on `s` (at frame 0), with or without the renderer's samples
 /// around each frame; returns a sum of the outputs so that nothing is left out.
-__attribute__((noinline)) double play_run(TableCaller &caller, tavencam::MotionState &s, int count,
+__attribute__((noinline)) double play_run(WalkCaller &caller, tavencam::MotionState &s, int count,
                                           bool blur) {
     double acc = 0.0;
     for (int n = 1; n <= count; ++n) {
@@ -175,8 +123,8 @@ __attribute__((noinline)) double play_run(TableCaller &caller, tavencam::MotionS
 }
 
 void coherence_blur_samples(benchmark::State &state) {
-    TableWalk walk(kBlurFrames + 1);
-    TableCaller caller(walk);
+    WalkTable walk(kBlurFrames + 3, kFps);
+    WalkCaller caller(walk);
     using Clock = std::chrono::steady_clock;
     std::vector<double> blur_ns, plain_ns;
     for (auto _ : state) {

@@ -46,6 +46,7 @@
 #define TC_HAVE_CALLGRIND 1
 #endif
 
+#include "bench/walk_table.h"
 #include "engine/noise.h"
 #include "engine/pipeline.h"
 #include "engine/spring.h"
@@ -324,66 +325,14 @@ __attribute__((noinline)) double replay_floor_batch(int frame, int count) {
     return floor_passes<replay_floor>(frame, count);
 }
 
-/// The bench's walk (Stage above), frame by frame, and the settings at their defaults.
-struct PlainWalk {
-    static constexpr int kTableFrames = 2 * kCycleFrames + 8;
-    std::vector<tavencam::KeyedMotion> frames;
-    tavencam::ParamSample sample{};
-    tavencam::MotionInstance settings{};
+/// The bench's walk (Stage above) on plain inputs, frame by frame, two cycles and a few
+/// frames long, and the caller's side of a step.
+constexpr int kTableFrames = 2 * kCycleFrames + 8;
+using tavencam::bench::WalkCaller;
+using tavencam::bench::WalkTable;
 
-    PlainWalk() {
-        // The host's keyed path is a spline through keys a second apart; the engine only
-        // sees the values, so a smooth walk of the same speed and turning stands in.
-        frames.resize(kTableFrames);
-        for (int n = 0; n < kTableFrames; ++n) {
-            const double t = n / static_cast<double>(kFps);
-            tavencam::KeyedMotion &k = frames[static_cast<std::size_t>(n)];
-            k.pos[0] = 0.8 * t + 0.3 * std::sin(0.9 * t);
-            k.pos[1] = 1.6 + 0.02 * std::sin(5.0 * t);
-            k.pos[2] = 0.4 * std::sin(0.3 * t);
-            k.rot[0] = 0.5 * std::sin(0.2 * t);
-            k.rot[1] = 0.05 * std::sin(0.7 * t);
-            k.rot[2] = 0.0;
-            for (int i = 0; i < 3; ++i) k.wpos[i] = k.pos[i];
-        }
-        tavencam::set_instance_defaults(settings);
-        for (const tavencam::ParamChannel &row : tavencam::kParamChannels)
-            sample.*row.sample = settings.*row.field;
-    }
-    static void keyed_at(void *context, double t, tavencam::KeyedMotion &out) {
-        const auto *walk = static_cast<const PlainWalk *>(context);
-        const long n = std::lround(t * kFps);
-        out = walk->frames[static_cast<std::size_t>(
-            n < 0 ? 0 : (n >= kTableFrames ? kTableFrames - 1 : n))];
-    }
-    static void sample_at(void *context, double, tavencam::ParamSample &out) {
-        out = static_cast<const PlainWalk *>(context)->sample;
-    }
-};
-
-/// The caller's side of the engine alone: the inputs of a step, kept from one step to the
-/// next as a caller whose settings do not change would keep them.
-struct PlainCaller {
-    PlainWalk &walk;
-    tavencam::ReplaySource source{&walk, PlainWalk::keyed_at, PlainWalk::sample_at};
-    tavencam::StepInputs in{};
-
-    explicit PlainCaller(PlainWalk &w) : walk(w) {
-        in.frames_per_second = kFps;
-        in.sample = walk.sample;
-        in.replay = &source;
-    }
-    /// One step of the engine at frame n of the walk.
-    inline __attribute__((always_inline)) tavencam::FinalMotion step(tavencam::MotionState &state,
-                                                                     int n) {
-        in.time = n / static_cast<double>(kFps);
-        in.keyed = walk.frames[static_cast<std::size_t>(n)];
-        return tavencam::evaluate_step(walk.settings, state, in);
-    }
-};
-
-__attribute__((noinline)) int
-plain_playback_batch(PlainCaller &caller, tavencam::MotionState &state, int frame, int count) {
+__attribute__((noinline)) int plain_playback_batch(WalkCaller &caller, tavencam::MotionState &state,
+                                                   int frame, int count) {
     for (int i = 0; i < count; ++i) {
         benchmark::DoNotOptimize(caller.step(state, frame));
         frame = frame + 1 < kCycleFrames ? frame + 1 : 0;
@@ -392,8 +341,8 @@ plain_playback_batch(PlainCaller &caller, tavencam::MotionState &state, int fram
 }
 
 void engine_alone_step_vs_floor(benchmark::State &state) {
-    PlainWalk walk;
-    PlainCaller caller(walk);
+    WalkTable walk(kTableFrames, kFps);
+    WalkCaller caller(walk);
     tavencam::MotionState ms{};
     tavencam::init_motion_state(ms);
     constexpr int kBatch = 500;
@@ -422,11 +371,11 @@ BENCHMARK(engine_alone_step_vs_floor)->UseManualTime()->Repetitions(5)->ReportAg
 /// step at 4001), with the rate limits on (argument 1) or off (0); the replayed frame's
 /// cost against the floor of the calls a replayed frame makes, in the same run.
 void engine_alone_jump_4000(benchmark::State &state) {
-    PlainWalk walk;
+    WalkTable walk(kTableFrames, kFps);
     const bool limits = state.range(0) != 0;
     walk.settings.limit_speed = limits ? 0.05 : 0.0;
     walk.settings.limit_ang_rate = limits ? 4.0 : 0.0;
-    PlainCaller caller(walk);
+    WalkCaller caller(walk);
     tavencam::MotionState ms{};
     tavencam::init_motion_state(ms);
     using Clock = std::chrono::steady_clock;
@@ -525,7 +474,7 @@ BENCHMARK(engine_callgrind_probe)->Iterations(1);
 
 /// A jump of the engine alone from frame 0 to frame 4001 with the rate limits on, as
 /// engine_alone_jump_4000/1 makes it: the rewind before it, then the jump.
-__attribute__((noinline)) void plain_jump_batch(PlainCaller &caller, tavencam::MotionState &state) {
+__attribute__((noinline)) void plain_jump_batch(WalkCaller &caller, tavencam::MotionState &state) {
     benchmark::DoNotOptimize(caller.step(state, 4001));
 }
 
@@ -535,14 +484,14 @@ __attribute__((noinline)) void plain_jump_batch(PlainCaller &caller, tavencam::M
 /// (dumps 1 to 4). Prints the instructions per step and per replayed frame and their
 /// ratios to the floor.
 void engine_alone_callgrind_probe(benchmark::State &state) {
-    PlainWalk walk;
-    PlainCaller caller(walk);
+    WalkTable walk(kTableFrames, kFps);
+    WalkCaller caller(walk);
     tavencam::MotionState ms{};
     tavencam::init_motion_state(ms);
-    PlainWalk limited_walk;
+    WalkTable limited_walk(kTableFrames, kFps);
     limited_walk.settings.limit_speed = 0.05;
     limited_walk.settings.limit_ang_rate = 4.0;
-    PlainCaller limited(limited_walk);
+    WalkCaller limited(limited_walk);
     tavencam::MotionState jump_state{};
     tavencam::init_motion_state(jump_state);
     const int frame = plain_playback_batch(caller, ms, 0, 200);

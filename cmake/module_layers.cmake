@@ -56,6 +56,10 @@ if(NOT WIN32)
 endif()
 
 tavencam_layer(engine)
+# The engine is compiled as one source, so that the frame of the step (engine/pipeline.cpp)
+# has the layers, springs, key guard and noise it runs on every frame inlined into it. The
+# names local to one of its sources must therefore differ from those of every other one.
+set_target_properties(tavencam_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 tavencam_layer(plugin tavencam_engine tavencam_sdk ${TAVENCAM_PLATFORM_LIBS})
 tavencam_layer(presets tavencam_plugin)
 tavencam_layer(trail tavencam_plugin)

@@ -74,8 +74,8 @@ struct SpringTermsMemo {
     int next;                                ///< the slot that new terms go to
 };
 
-// Aligned to 16 bytes, so that the step's copies and sums of the values read and write
-// them in aligned 16-byte pieces.
+// Aligned to 16 bytes, as are the values of the frame before (`before`), so that the
+// step's copies and sums of the values read and write them in aligned 16-byte pieces.
 struct alignas(16) MotionState {
     double last_time;          ///< seconds; the last evaluation that advanced the state, or kNoTime
     double velocity[3];        ///< world velocity, scene units per second
@@ -124,7 +124,7 @@ struct alignas(16) MotionState {
     double unstarted_until; ///< frames from the origin to this one have non-finite keys
     double frame;           ///< frame number of the values, valid while needs_init is 0
     int before_valid;       ///< non-zero when `before` holds the values at `frame` - 1
-    unsigned char before[kStateValueBytes]; ///< the values at `frame` - 1, as bytes
+    alignas(16) unsigned char before[kStateValueBytes]; ///< the values at `frame` - 1, as bytes
 };
 
 static_assert(offsetof(MotionState, trail) == kStateValueBytes,

@@ -25,6 +25,15 @@ const RigProfile kRigProfiles[kRigTypeCount] = {
 
 namespace {
 
+/// A function whose every call is inlined into it, as far as the compiler sees the callee:
+/// the frame's stages are then one body, without the calls' set-up and the reloads of the
+/// settings, the sample and the state around each of them. The arithmetic is the same.
+#if defined(__GNUC__)
+#define TAVENCAM_FLATTEN __attribute__((flatten))
+#else
+#define TAVENCAM_FLATTEN
+#endif
+
 /// The frame rate taken when the scene gives none (or one that is not positive).
 constexpr double kDefaultFramesPerSecond = 30.0;
 
@@ -112,9 +121,10 @@ void shape_by_rig(const MotionSettings &settings, const MotionState &s, MotionOf
 /// work whose only product is the frame's offsets (the stateless layers and the shaping);
 /// the replay passes false when neither a rate limit nor the trail will read them, and
 /// the returned motion is then the keyed one.
-inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
-                             const KeyedMotion &keyed, const ParamSample &sample, double t,
-                             double ft, const AimInputs *aim, bool offsets) {
+TAVENCAM_FLATTEN inline FinalMotion run_frame(const MotionSettings &settings, MotionState &s,
+                                              const KeyedMotion &keyed, const ParamSample &sample,
+                                              double t, double ft, const AimInputs *aim,
+                                              bool offsets) {
     const double *pos = keyed.pos, *rot = keyed.rot, *wpos = keyed.wpos;
 
     // A real step moves the state on; dt 0 means the same time evaluated again.
@@ -225,9 +235,12 @@ inline void restore_values(MotionState &s, const unsigned char *from) {
 /// infinite envelope value) may spoil this frame's output, but it must not stay in the
 /// state and spoil every frame after it: when the frame leaves any non-finite value in the
 /// state, the state goes back to what the frame before left, trail ring included.
+/// `offsets` is run_frame's; as a parameter of the template it leaves the other arguments
+/// all in registers, none on the stack.
+template <bool offsets = true>
 FinalMotion play_frame(const MotionSettings &settings, MotionState &s, const KeyedMotion &keyed,
                        const ParamSample &sample, double n, double t, double ft,
-                       const AimInputs *aim, bool offsets) {
+                       const AimInputs *aim) {
     // Everything before the trail ring is kept; of the ring only the entry this frame may
     // overwrite, and its head and count.
     save_values(s, s.before);
@@ -282,7 +295,7 @@ FinalMotion discarded_frame(const MotionSettings &settings, MotionState &s, cons
     const KeptState kept(s);
     if (from_before) restore_values(s, s.before);
     const FinalMotion out =
-        play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim, true);
+        play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim);
     kept.put_back(s);
     return out;
 }
@@ -328,7 +341,7 @@ FinalMotion fresh_frame(const MotionSettings &settings, MotionState &s, const St
     if (!keyed_is_finite(in.keyed)) return out;
     const KeptState kept(s);
     start_values(settings, s, in.keyed, in.time);
-    out = play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim, true);
+    out = play_frame(settings, s, in.keyed, in.sample, s.frame, in.time, ft, in.aim);
     kept.put_back(s);
     return out;
 }
@@ -358,7 +371,10 @@ void replay_frames(const MotionSettings &settings, MotionState &s, const ReplayS
         const double f = n / fps;
         source.keyed_at(source.context, f, item);
         source.sample_at(source.context, f, sample);
-        play_frame(settings, s, item, sample, n, f, ft, nullptr, offsets);
+        if (offsets)
+            play_frame<true>(settings, s, item, sample, n, f, ft, nullptr);
+        else
+            play_frame<false>(settings, s, item, sample, n, f, ft, nullptr);
     }
 }
 
@@ -418,7 +434,13 @@ void apply_rig_type(double pos[3], double rot[3], int rig_type) {
     pos[2] *= rig->pos_xz_scale;
 }
 
-FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const StepInputs &in) {
+namespace {
+
+/// Every evaluation but the next frame of playback on an unchanged grid (evaluate_step's
+/// own), which this takes as well. Out of line, so that the playback step sets up none of
+/// the registers and stack the other cases need.
+[[gnu::noinline]] FinalMotion evaluate_other(const MotionSettings &settings, MotionState &s,
+                                             const StepInputs &in) {
     const double t = in.time;
     FinalMotion keyed;
     copy3(keyed.pos, in.keyed.pos);
@@ -443,7 +465,7 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
     if (s.needs_init == 0) {
         const double next = s.frame + 1.0;
         if (t == next / fps && next - origin <= kRunFrameLimit)
-            return play_frame(settings, s, in.keyed, in.sample, next, t, ft, in.aim, true);
+            return play_frame(settings, s, in.keyed, in.sample, next, t, ft, in.aim);
     }
 
     // Where t lies on the grid: on whole frame n (within the step's tolerance of a time
@@ -465,14 +487,14 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
     if (whole) {
         // The next frame, at a time within the tolerance of its own.
         if (s.needs_init == 0 && s.frame == base)
-            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim, true);
+            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim);
         if (s.needs_init == 0 && s.frame == n) {
             // The frame again: the same step from the same values.
             if (s.before_valid != 0) return discarded_frame(settings, s, in, ft, true);
             return fresh_frame(settings, s, in, ft);
         }
         if (reach_frame(settings, s, in.replay, base, fps, ft))
-            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim, true);
+            return play_frame(settings, s, in.keyed, in.sample, n, t, ft, in.aim);
         // The run starts at this frame.
         if (!keyed_is_finite(in.keyed)) {
             if (in.replay != nullptr && n > s.unstarted_until) s.unstarted_until = n;
@@ -489,6 +511,23 @@ FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const 
     if (reach_frame(settings, s, in.replay, base, fps, ft))
         return discarded_frame(settings, s, in, ft, false);
     return fresh_frame(settings, s, in, ft);
+}
+
+} // namespace
+
+FinalMotion evaluate_step(const MotionSettings &settings, MotionState &s, const StepInputs &in) {
+    // The next frame of playback, on the grid the state counts its frames on, is played at
+    // once, as evaluate_other would play it; everything else goes there.
+    const double t = in.time;
+    const double fps = in.frames_per_second > 0.0 ? in.frames_per_second : kDefaultFramesPerSecond;
+    if (std::isfinite(t) && s.needs_init == 0 && s.grid_fps == fps &&
+        s.origin_frame == origin_of(in.first_frame)) {
+        const double next = s.frame + 1.0;
+        if (t == next / fps && next - s.origin_frame <= kRunFrameLimit)
+            return play_frame(settings, s, in.keyed, in.sample, next, t,
+                              frame_duration(in.frames_per_second), in.aim);
+    }
+    return evaluate_other(settings, s, in);
 }
 
 } // namespace tavencam

@@ -2,6 +2,7 @@
 // its finish, an output that reads the others' files finds them complete, a refusal at any
 // step leaves the folder as it was while the outputs before it stop their threads, and
 // the report gives the per-item files item by item before the scene's.
+#include "support/scratch_folder.h"
 #include "cli/bake.h"
 #include "cli/bake_output.h"
 #include "cli/module_names.h"
@@ -10,13 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -80,15 +74,11 @@ private:
 class BakeOutputs : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         std::string error;
         ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
         host.set_frame_rate(24.0);
         host.set_frame_range(0, 30);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     host::Item &modified(const char *name, host::Item *parent = nullptr) {
         host::Item &item = host.scene().add_item(LWI_CAMERA, name, parent);
         item.key_position(0.0, 0.0, 1.6, 0.0);
@@ -106,9 +96,8 @@ protected:
     }
 
     host::Host host;
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam-bake-outputs-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    tavencam::test::ScratchFolder scratch{"tavencam-bake-outputs"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(BakeOutputs, EachOutputSeesEveryFrameInOrderAndFindsTheOutputsBeforeItComplete) {

@@ -3,6 +3,7 @@
 // chunks start where a farm node starts, settings reach the module through its panel, a
 // failed bake leaves the folder as it was, and messages show names without acting on the
 // terminal.
+#include "support/scratch_folder.h"
 #include "cli/bake.h"
 #include "cli/module_names.h"
 #include "cli/commands.h"
@@ -23,13 +24,6 @@
 #include <regex>
 #include <sstream>
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,23 +33,12 @@ constexpr double kDeg = 0.017453292519943295;
 
 class Bake : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Loads the module into `host` or fails the test.
     void load(host::Host &host) {
         std::string error;
         ASSERT_TRUE(host.load_module(TAVENCAM_MODULE_FILE, error)) << error;
     }
-    std::string read(const fs::path &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const fs::path &p) { return tavencam::test::read_file(p); }
     // Every line of a CSV file after the header, split at its commas, numbers read back.
     std::vector<std::vector<double>> rows(const fs::path &p) {
         std::vector<std::vector<double>> out;
@@ -103,9 +86,8 @@ protected:
         return cli::bake_scene(host, items, out, result, error);
     }
 
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam-bake-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    tavencam::test::ScratchFolder scratch{"tavencam-bake"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(Bake, BakedSceneKeysGiveTheFinalMotionBackBitForBit) {

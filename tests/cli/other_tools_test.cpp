@@ -2,6 +2,7 @@
 // a user may set them (tests/fixtures/blender/make_fixtures.py), baked with the hand-held
 // motion off. Each must give back, on every frame from the first to the last, the world
 // transform and lens Blender itself printed for the camera (ROT_truth.txt).
+#include "support/scratch_folder.h"
 #include "cli/bake.h"
 #include "exchange/chan_file.h"
 #include "plugin/instance.h"
@@ -16,7 +17,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -103,12 +103,8 @@ struct Fixture {
 
 class OtherTools : public ::testing::TestWithParam<Fixture> {
 protected:
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir = fs::temp_directory_path() / ("tavencam-other-tools-" + std::to_string(getpid()));
+    tavencam::test::ScratchFolder scratch{"tavencam-other-tools"};
+    const fs::path dir = scratch.path();
 };
 
 // Baked with the hand-held motion off, every frame from the first to the last is the

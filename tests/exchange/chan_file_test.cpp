@@ -1,5 +1,6 @@
 // .chan camera moves: what the reader accepts, what it refuses and how it says so, and a
 // written move read back giving the same motion.
+#include "support/scratch_folder.h"
 #include "exchange/chan_file.h"
 #include "exchange/conventions.h"
 
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -20,21 +20,9 @@ namespace fs = std::filesystem;
 using namespace tavencam::exchange;
 
 struct ChanFiles : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam_chan_" + std::to_string(getpid()) + "_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string read(const fs::path &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    tavencam::test::ScratchFolder scratch{"tavencam-chan"};
+    const fs::path dir = scratch.path();
+    static std::string read(const fs::path &path) { return tavencam::test::read_file(path); }
 };
 
 const std::string kFixtures = std::string(TAVENCAM_FIXTURES) + "/exchange/";

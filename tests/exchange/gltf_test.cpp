@@ -9,6 +9,7 @@
 //             CUBICSPLINE, scale and the lens
 //   Writing   a shot in a scratch folder: read back as the keyed motion, checked against
 //             the rules a glTF reader relies on, and a writer given wrong frames or items
+#include "support/scratch_folder.h"
 #include "exchange/gltf_reader.h"
 #include "exchange/gltf_writer.h"
 
@@ -24,7 +25,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -440,21 +440,9 @@ TEST(GltfRead, ParentScaleMovesTheCameraItsOwnScaleDoesNot) {
 // --- writing ---------------------------------------------------------------------------
 
 struct ShotFiles : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam_gltf_" + std::to_string(getpid()) + "_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string read(const fs::path &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    tavencam::test::ScratchFolder scratch{"tavencam-gltf"};
+    const fs::path dir = scratch.path();
+    static std::string read(const fs::path &path) { return tavencam::test::read_file(path); }
 };
 
 // A small shot: a dolly (keyed only) carrying a modified camera, and a free witness camera

@@ -1,6 +1,7 @@
 // Filling the preview page template: where the shot and its metadata land, that names
 // cannot break out of the page's script elements, that buffers travel inside the page,
 // and the refusals that leave the page as it was.
+#include "support/scratch_folder.h"
 #include "exchange/preview_page.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace {
 
@@ -155,10 +155,8 @@ TEST(PreviewPage, RefusesAndLeavesThePageAsItWas) {
 }
 
 TEST(PreviewPage, ReadsTheShotWithTheBuffersItNames) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tavencam_preview_page_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const tavencam::test::ScratchFolder scratch("tavencam-preview-page");
+    const fs::path &dir = scratch.path();
     const PreviewShot model = small_shot();
     std::ofstream(dir / "shot.gltf", std::ios::binary) << model.gltf;
 
@@ -173,7 +171,6 @@ TEST(PreviewPage, ReadsTheShotWithTheBuffersItNames) {
     EXPECT_EQ(shot.gltf, model.gltf);
     ASSERT_EQ(shot.buffers.count("shot.bin"), 1u);
     EXPECT_EQ(shot.buffers["shot.bin"], kBin);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Writing a file completely or not at all.
+#include "support/scratch_folder.h"
 #include "files/files.h"
 #include "files/staged_files.h"
 
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -19,10 +19,7 @@ using tavencam::files::StagedFiles;
 using tavencam::files::write_file_atomically;
 
 std::string read(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tavencam::test::read_file(path);
 }
 
 std::size_t entries_in(const fs::path &dir) {
@@ -31,14 +28,8 @@ std::size_t entries_in(const fs::path &dir) {
 }
 
 struct Files : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam_files_" + std::to_string(getpid()) + "_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    tavencam::test::ScratchFolder scratch{"tavencam-files"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(Files, ReplacesAFileWholeAndLeavesNoTemporaryFile) {

@@ -1,6 +1,7 @@
 // The host's canvas: rectangles, frames and straight lines cover exactly their pixels
 // (both ends of a line included), opacity mixes, text lands where its measurements say
 // whatever bytes it holds, and the PNG file holds the canvas or is not written at all.
+#include "support/scratch_folder.h"
 #include "pictures/picture.h"
 
 #ifndef TAVENCAM_NO_PICTURES
@@ -116,15 +117,8 @@ TEST(PictureCanvas, TextInkStaysInItsMeasuredBox) {
 
 class PictureFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    // One folder per process and test: ctest runs the tests side by side.
-    fs::path dir = fs::temp_directory_path() /
-                   ("tavencam-canvas-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    tavencam::test::ScratchFolder scratch{"tavencam-canvas"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(PictureFile, PngHoldsThePixelsAndNothingElseIsLeft) {
