@@ -5,9 +5,13 @@
 /// 1. `open`: before the first frame, it opens its files through the bake's staged files
 ///    (`BakeContext::files`) and may refuse the bake with a message.
 /// 2. `frame`: once per evaluated frame, frames in order, on the loop's thread. An output
-///    that writes while the frames come takes the numbers it needs here and hands them to
-///    a thread of its own (`Handoff`, cli/handoff.h), so the loop goes on evaluating.
-/// 3. `finish`: after the last frame. It stops its own thread and opens what it writes at
+///    that writes while the frames come reads the frames' motion from the bake's feed
+///    instead (`BakeContext::feed`, cli/frame_feed.h): it subscribes in `open`, and its
+///    readers take every frame on threads of their own while the loop goes on evaluating.
+///    One that needs more than the feed holds takes it here and hands it to a thread of
+///    its own (`Handoff`, cli/handoff.h).
+/// 3. `finish`: after the last frame, once the feed's readers have read every frame. It
+///    stops its own thread and opens what it writes at
 ///    the end; the writing itself it hands back as jobs, which the bake runs side by side,
 ///    one thread each, with the other outputs' jobs. An output made from what the outputs
 ///    before it wrote (the preview page reads the shot and the plot back) says so with
@@ -19,6 +23,7 @@
 #define TAVENCAM_CLI_BAKE_OUTPUT_H
 
 #include "cli/bake.h"
+#include "cli/frame_feed.h"
 #include "exchange/conventions.h"
 #include "files/staged_files.h"
 #include "host/host.h"
@@ -44,6 +49,7 @@ struct BakeContext {
     std::string name;               ///< --name: the stem of the files' names, "" for none
     exchange::ChanOrder chan_order; ///< the .chan files' rotation order
     std::string frame_rate_note;    ///< where the frame rate came from, "" when told
+    FrameFeed &feed;                ///< every scene item's motion, frame by frame
 
     /// `file` in the outputs' folder.
     std::string path_of(const std::string &file) const;

@@ -2,6 +2,7 @@
 #include "cli/bake.h"
 #include "cli/input_files.h"
 #include "cli/bake_output.h"
+#include "cli/frame_feed.h"
 #include "cli/progress.h"
 
 #include <filesystem>
@@ -87,17 +88,19 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
             return false;
         }
     }
+    std::vector<host::Item *> scene_items;
+    for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
     files::StagedFiles files;
+    FrameFeed feed(scene_items);
     auto fail = [&](const std::string &message) {
-        list.clear(); // their threads stop before their files go
+        feed.stop();  // the outputs' readers stop before the outputs go,
+        list.clear(); // and their own threads before their files go
         files.discard();
         if (!existed) fs::remove(outputs.out_dir, ec); // only when still empty
         error = message;
         return false;
     };
 
-    std::vector<host::Item *> scene_items;
-    for (const auto &item : host.scene().items()) scene_items.push_back(item.get());
     BakeContext context{host,
                         items,
                         scene_items,
@@ -108,7 +111,8 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                         files,
                         outputs.name,
                         outputs.chan_order,
-                        outputs.frame_rate_note};
+                        outputs.frame_rate_note,
+                        feed};
     for (const auto &output : list)
         if (!output->open(context, error)) return fail(error);
     // No output replaces a file the bake reads: checked before the first frame for the
@@ -127,10 +131,12 @@ bool bake_scene(host::Host &host, const std::vector<host::Item *> &items,
                            static_cast<double>(k) / (outputs.subframes + 1)) /
                           fps);
         host.evaluate_frame(f.frame);
+        feed.capture(f.frame, f.time);
         for (const auto &output : list) output->frame(context, f);
         progress.frame_done();
     }
     progress.finish();
+    feed.finish();
 
     // The outputs' last files, written side by side; an output made from the files of
     // those before it waits for them.

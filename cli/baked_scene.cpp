@@ -1,5 +1,5 @@
-// The baked scene file: its tracks' keys made on a thread as the frames come, spooled, and
-// put together with the scene around them at the end.
+// The baked scene file: its tracks' keys made by readers of the bake's feed as the frames
+// come, spooled, and put together with the scene around them at the end.
 #include "files/staged_platform.h"
 #include "cli/baked_scene.h"
 #include "exchange/scene_file.h"
@@ -47,7 +47,7 @@ void BakedSceneWriter::lens(std::string &text, const host::Lens &lens) const {
     text += ", \"lens\": {\"vertical_fov\": ";
     if (lens.vertical_fov_deg.size() > 1) {
         text += "[";
-        for (int f = first_; f < first_ + frames_; ++f) {
+        for (int f = first_; f <= last_; ++f) {
             const double time = host_.frame_time(f);
             text += f == first_ ? "[" : ", [";
             put_number(text, time);
@@ -82,60 +82,57 @@ constexpr std::size_t kPendingBytes = 1u << 14; ///< a track's text kept before 
 
 } // namespace
 
-BakedSceneWriter::BakedSceneWriter(host::Host &host, int first, int last)
+BakedSceneWriter::BakedSceneWriter(host::Host &host, int first, int last, FrameFeed &feed)
     : host_(host), first_(first), last_(last) {
-    for (const auto &item : host.scene().items()) {
-        if (item->modifiers.empty()) continue;
-        Spool s{item.get(), {}};
+    const auto &items = host.scene().items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->modifiers.empty()) continue;
+        Spool s{items[i].get(), i, {}};
         for (TrackText &t : s.tracks) t.file = files::platform::scratch_stream();
         spools_.push_back(std::move(s));
     }
-    if (!spools_.empty())
-        keys_ = std::make_unique<Handoff<Values>>(
-            kBatchFrames * spools_.size(),
-            [this](const std::vector<Values> &batch) { add_keys(batch); });
+    // Formatting the numbers is the slow part (960,000 shortest forms for 16 items over
+    // 10,000 frames): the items are dealt out over a few readers, each with the spools of
+    // its own items, so that the keys keep up with the frame loop.
+    const std::size_t readers = std::min(spools_.size(), kReaders);
+    for (std::size_t r = 0; r < readers; ++r)
+        feed.subscribe(FrameFeed::kLocal,
+                       [this, r, readers, time = TimeText()](const FeedBatch &batch) mutable {
+                           add_keys(batch, r, readers, time);
+                       });
 }
 
 BakedSceneWriter::~BakedSceneWriter() {
-    end_frames();
     for (Spool &s : spools_)
         for (TrackText &t : s.tracks)
             if (t.file != nullptr) std::fclose(t.file);
 }
 
-void BakedSceneWriter::frame() {
-    const double time = host_.frame_time(static_cast<int>(first_ + frames_));
-    for (std::size_t i = 0; i < spools_.size(); ++i) {
-        const host::FinalMotion &f = spools_[i].item->final_motion;
-        keys_->add(Values{
-            frames_,
-            time,
-            i,
-            {f.position.x, f.position.y, f.position.z, f.rotation.x, f.rotation.y, f.rotation.z}});
-    }
-    ++frames_;
-}
-
-void BakedSceneWriter::end_frames() {
-    if (keys_ != nullptr) keys_->finish();
-}
-
-void BakedSceneWriter::add_keys(const std::vector<Values> &batch) {
-    for (const Values &r : batch) {
+void BakedSceneWriter::add_keys(const FeedBatch &batch, std::size_t from, std::size_t step,
+                                TimeText &time) {
+    for (std::size_t f = 0; f < batch.frames; ++f) {
+        const long long frame = batch.first + static_cast<long long>(f);
         // Every track of every item holds a key at this time: its text is made once.
-        if (r.frame != time_frame_) {
-            time_text_.clear();
-            put_number(time_text_, r.time);
-            time_frame_ = r.frame;
+        if (frame != time.frame) {
+            time.text.clear();
+            put_number(time.text, batch.time[f]);
+            time.frame = frame;
         }
-        for (int k = 0; k < kTracks; ++k) {
-            TrackText &track = spools_[r.spool].tracks[k];
-            track.pending += r.frame == 0 ? "[" : ", [";
-            track.pending += time_text_;
-            track.pending += ", ";
-            put_number(track.pending, r.v[k]);
-            track.pending += "]";
-            flush(track, false);
+        const exchange::Pose *poses = batch.local(f);
+        for (std::size_t i = from; i < spools_.size(); i += step) {
+            Spool &spool = spools_[i];
+            const exchange::Pose &pose = poses[spool.scene];
+            const double v[kTracks] = {pose.position[0], pose.position[1], pose.position[2],
+                                       pose.hpb[0],      pose.hpb[1],      pose.hpb[2]};
+            for (int k = 0; k < kTracks; ++k) {
+                TrackText &track = spool.tracks[k];
+                track.pending += frame == 0 ? "[" : ", [";
+                track.pending += time.text;
+                track.pending += ", ";
+                put_number(track.pending, v[k]);
+                track.pending += "]";
+                flush(track, false);
+            }
         }
     }
 }
@@ -153,7 +150,6 @@ void BakedSceneWriter::flush(TrackText &track, bool force) {
 }
 
 bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
-    end_frames();
     for (Spool &s : spools_)
         for (TrackText &t : s.tracks) flush(t, true);
     if (failed_) {
@@ -169,7 +165,9 @@ bool BakedSceneWriter::finish(std::FILE *out, std::string &error) {
     put_number(text, host_.frame_rate());
     text += ",\n  \"frame_range\": [" + std::to_string(first_) + ", " + std::to_string(last_) +
             "],\n  \"items\": [";
-    std::vector<char> block(1u << 16);
+    // The spools are copied in large blocks: the streams then read and write them in one
+    // call a block, which costs less than the same bytes in many small ones.
+    std::vector<char> block(1u << 20);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const host::Item &item = *items[i];
         text += i == 0 ? "\n    {" : ",\n    {";

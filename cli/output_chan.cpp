@@ -1,11 +1,10 @@
 // The .chan output: ITEM.chan per item, its world motion right-handed (exchange/chan_file.h),
-// written on up to two threads of their own, items dealt out among them.
+// written by readers of the bake's feed, on up to two threads, items dealt out among them.
 #include "cli/bake_output.h"
-#include "cli/handoff.h"
+#include "cli/frame_feed.h"
 #include "exchange/chan_file.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tavencam::cli {
 
@@ -25,32 +24,40 @@ public:
             if (out == nullptr) return false;
             paths_.push_back(path);
             writers_.push_back(std::make_unique<exchange::ChanWriter>(out, c.chan_order));
-            cameras_.push_back(item->type == LWI_CAMERA ? item : nullptr);
         }
-        // The items are dealt out over a few threads, each writing the files of its own
-        // items, so that the text keeps up with the frame loop.
+        // An item's world pose is made from the local poses of the item and its parents, as
+        // world_motion makes it from the scene.
+        std::vector<int> parents;
+        for (const host::Item *item : c.scene_items)
+            parents.push_back(item->parent == nullptr
+                                  ? -1
+                                  : static_cast<int>(std::find(c.scene_items.begin(),
+                                                               c.scene_items.end(), item->parent) -
+                                                     c.scene_items.begin()));
+        std::vector<std::size_t> scene_index;
+        for (host::Item *item : c.items)
+            scene_index.push_back(static_cast<std::size_t>(
+                std::find(c.scene_items.begin(), c.scene_items.end(), item) -
+                c.scene_items.begin()));
+        // The items are dealt out over a few of the feed's readers, each writing the files
+        // of its own items, so that the text keeps up with the frame loop. A camera's
+        // vertical field of view goes out per frame, keyed or not.
         const std::size_t threads = std::min(writers_.size(), kThreads);
         for (std::size_t t = 0; t < threads; ++t) {
-            const std::size_t items = (writers_.size() - t + threads - 1) / threads;
-            rows_.push_back(std::make_unique<Handoff<Record>>(
-                kBatchFrames * items, [this](const std::vector<Record> &batch) {
-                    for (const Record &r : batch)
-                        writers_[r.item]->write(static_cast<double>(r.frame), r.world, r.fov);
-                }));
+            c.feed.subscribe(
+                FrameFeed::kFov, [this, t, threads, parents, scene_index](const FeedBatch &b) {
+                    for (std::size_t i = t; i < writers_.size(); i += threads) {
+                        const std::size_t s = scene_index[i];
+                        for (std::size_t f = 0; f < b.frames; ++f)
+                            writers_[i]->write(static_cast<double>(b.frame[f]),
+                                               world_of(parents, b.local(f), s), b.fov_of(f, s));
+                    }
+                });
         }
         return true;
     }
-    void frame(const BakeContext &c, const BakeFrame &f) override {
-        // A camera's vertical field of view goes out per frame, keyed or not.
-        for (std::size_t i = 0; i < c.items.size(); ++i)
-            rows_[i % rows_.size()]->add(Record{
-                f.frame, i, world_motion(*c.items[i], f.time),
-                cameras_[i] != nullptr ? cameras_[i]->lens.vertical_fov_at(f.time) : std::nan("")});
-    }
-    bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override {
-        for (auto &rows : rows_) rows->finish();
-        return true;
-    }
+    void frame(const BakeContext &, const BakeFrame &) override {}
+    bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override { return true; }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
         for (std::size_t i = 0; i < paths_.size(); ++i)
             lines.push_back({static_cast<int>(i),
@@ -60,17 +67,17 @@ public:
     }
 
 private:
-    struct Record {
-        int frame;
-        std::size_t item; ///< index of the item's file
-        exchange::Pose world;
-        double fov; ///< vertical field of view (degrees) of a camera, else NaN
-    };
-    std::vector<std::string> paths_;          ///< per item
-    std::vector<const host::Item *> cameras_; ///< per item: the item when a camera, else null
+    /// Scene item `i`'s world pose from the local poses of every scene item.
+    static exchange::Pose world_of(const std::vector<int> &parents, const exchange::Pose *local,
+                                   std::size_t i) {
+        if (parents[i] < 0) return local[i];
+        return exchange::compose(world_of(parents, local, static_cast<std::size_t>(parents[i])),
+                                 local[i]);
+    }
+
+    std::vector<std::string> paths_; ///< per item
     std::vector<std::unique_ptr<exchange::ChanWriter>> writers_;
-    static constexpr std::size_t kThreads = 2;           ///< most threads writing the files
-    std::vector<std::unique_ptr<Handoff<Record>>> rows_; ///< item i goes to i % size
+    static constexpr std::size_t kThreads = 2; ///< most threads writing the files
 };
 
 } // namespace

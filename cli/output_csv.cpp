@@ -1,7 +1,8 @@
 // The motion table output: motion.csv, or motion_ITEM.csv per item when there are several
-// (cli/motion_csv.h), its rows formatted and written on a thread of their own.
+// (cli/motion_csv.h), its rows formatted and written by readers of the bake's feed, on up to
+// two threads, items dealt out among them.
 #include "cli/bake_output.h"
-#include "cli/handoff.h"
+#include "cli/frame_feed.h"
 #include "cli/motion_csv.h"
 
 #include <algorithm>
@@ -28,32 +29,39 @@ public:
             files_.push_back(out);
         }
         // Formatting the numbers is the slow part (13 shortest forms a row): the items are
-        // dealt out over a few threads, each with the files of its own items, so that the
-        // tables keep up with the frame loop.
+        // dealt out over a few of the feed's readers, each writing the files of its own
+        // items, so that the tables keep up with the frame loop.
+        std::vector<std::size_t> scene_index;
+        for (host::Item *item : c.items)
+            scene_index.push_back(static_cast<std::size_t>(
+                std::find(c.scene_items.begin(), c.scene_items.end(), item) -
+                c.scene_items.begin()));
         const std::size_t threads = std::min(files_.size(), kThreads);
         for (std::size_t t = 0; t < threads; ++t) {
-            const std::size_t items = (files_.size() - t + threads - 1) / threads;
-            rows_.push_back(std::make_unique<Handoff<Record>>(
-                kBatchFrames * items, [this](const std::vector<Record> &batch) {
-                    std::string line;
-                    line.reserve(512);
-                    for (const Record &r : batch) {
-                        line.clear();
-                        append_motion_csv_row(line, r.frame, r.row);
-                        std::fwrite(line.data(), 1, line.size(), files_[r.item]);
+            c.feed.subscribe(FrameFeed::kKeyed, [this, t, threads, scene_index,
+                                                 text = std::string()](const FeedBatch &b) mutable {
+                for (std::size_t i = t; i < files_.size(); i += threads) {
+                    const std::size_t s = scene_index[i];
+                    text.clear();
+                    for (std::size_t f = 0; f < b.frames; ++f) {
+                        const exchange::Pose &p = b.local(f)[s];
+                        const exchange::Pose &k = b.keyed(f)[s];
+                        append_motion_csv_row(
+                            text, b.frame[f],
+                            MotionRow{b.time[f],
+                                      {p.position[0], p.position[1], p.position[2]},
+                                      {p.hpb[0], p.hpb[1], p.hpb[2]},
+                                      {k.position[0], k.position[1], k.position[2]},
+                                      {k.hpb[0], k.hpb[1], k.hpb[2]}});
                     }
-                }));
+                    std::fwrite(text.data(), 1, text.size(), files_[i]);
+                }
+            });
         }
         return true;
     }
-    void frame(const BakeContext &c, const BakeFrame &f) override {
-        for (std::size_t i = 0; i < c.items.size(); ++i)
-            rows_[i % rows_.size()]->add(Record{f.frame, i, motion_row(*c.items[i])});
-    }
-    bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override {
-        for (auto &rows : rows_) rows->finish();
-        return true;
-    }
+    void frame(const BakeContext &, const BakeFrame &) override {}
+    bool finish(BakeContext &, std::vector<FinishJob> &, std::string &) override { return true; }
     void report(const BakeContext &c, std::vector<ReportLine> &lines) const override {
         for (std::size_t i = 0; i < paths_.size(); ++i)
             lines.push_back({static_cast<int>(i), "Wrote " + paths_[i] +
@@ -62,15 +70,9 @@ public:
     }
 
 private:
-    struct Record {
-        int frame;
-        std::size_t item; ///< index of the item's file
-        MotionRow row;
-    };
-    std::vector<std::string> paths_;                     ///< per item
-    std::vector<std::FILE *> files_;                     ///< per item, owned by the staged files
-    static constexpr std::size_t kThreads = 2;           ///< most threads formatting the tables
-    std::vector<std::unique_ptr<Handoff<Record>>> rows_; ///< item i goes to i % size
+    std::vector<std::string> paths_;           ///< per item
+    std::vector<std::FILE *> files_;           ///< per item, owned by the staged files
+    static constexpr std::size_t kThreads = 2; ///< most threads formatting the tables
 };
 
 } // namespace

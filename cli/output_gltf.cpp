@@ -1,9 +1,9 @@
 // The glTF outputs: shot.gltf + shot.bin, or shot.glb, every item of the scene as a node under its
-// parent (exchange/gltf_writer.h). The samples go into the buffer on a thread of their own while
-// the frames come; the JSON is written at the end.
+// parent (exchange/gltf_writer.h). The samples go into the buffer on a reader of the bake's feed
+// while the frames come; the JSON is written at the end.
 #include "files/staged_platform.h"
 #include "cli/bake_output.h"
-#include "cli/handoff.h"
+#include "cli/frame_feed.h"
 #include "exchange/gltf_writer.h"
 
 #include <cstdio>
@@ -19,8 +19,7 @@ class GltfOutput final : public BakeOutput {
 public:
     explicit GltfOutput(bool binary) : binary_(binary) {}
     ~GltfOutput() override {
-        poses_.reset(); // its thread writes into the scratch file
-        shot_.reset();
+        shot_.reset(); // the feed's reader, which writes into the scratch file, is done
         if (scratch_ != nullptr) std::fclose(scratch_);
     }
     bool open(BakeContext &c, std::string &error) override {
@@ -53,22 +52,16 @@ public:
         }
         shot_ = std::make_unique<exchange::GltfShotWriter>(std::move(shot_items), c.fps,
                                                            c.frame_count, bin, stem + ".bin");
-        // Per frame, every scene item's final pose, then its keyed pose.
-        const std::size_t count = c.scene_items.size();
-        poses_ = std::make_unique<Handoff<exchange::Pose>>(
-            kBatchFrames * 2 * count, [this, count, next = static_cast<double>(c.range.first)](
-                                          const std::vector<exchange::Pose> &batch) mutable {
-                for (std::size_t i = 0; i + 2 * count <= batch.size(); i += 2 * count)
-                    shot_->frame(next++, &batch[i], &batch[i + count]);
-            });
+        // Per frame, every scene item's final pose, then its keyed pose, as the feed holds
+        // them.
+        c.feed.subscribe(FrameFeed::kKeyed, [this](const FeedBatch &b) {
+            for (std::size_t f = 0; f < b.frames; ++f)
+                shot_->frame(static_cast<double>(b.frame[f]), b.local(f), b.keyed(f));
+        });
         return true;
     }
-    void frame(const BakeContext &c, const BakeFrame &f) override {
-        for (const host::Item *item : c.scene_items) poses_->add(local_motion(*item, f.time));
-        for (const host::Item *item : c.scene_items) poses_->add(keyed_motion(*item, f.time));
-    }
+    void frame(const BakeContext &, const BakeFrame &) override {}
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
-        poses_->finish();
         std::FILE *out = c.files.open(gltf_path_, error);
         if (out == nullptr) return false;
         if (binary_)
@@ -90,7 +83,6 @@ private:
     std::string gltf_path_, bin_path_;
     std::FILE *scratch_ = nullptr; ///< a .glb's buffer until it is copied in
     std::unique_ptr<exchange::GltfShotWriter> shot_;
-    std::unique_ptr<Handoff<exchange::Pose>> poses_;
 };
 
 } // namespace

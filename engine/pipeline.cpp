@@ -356,26 +356,97 @@ void start_run(const MotionSettings &settings, MotionState &s, const KeyedMotion
     s.before_valid = 0;
 }
 
+/// The source's item and settings at whole frame n, and the frame's time n / fps as the
+/// host computes it.
+struct ReplayedInputs {
+    KeyedMotion item;
+    ParamSample sample;
+    double t;
+
+    void read(const ReplaySource &source, double n, double fps) {
+        t = n / fps;
+        // The source writes every member of both records.
+        source.keyed_at(source.context, t, item);
+        source.sample_at(source.context, t, sample);
+    }
+};
+
+/// Plays whole frame n as play_frame does, but keeps of what it started from only the trail
+/// entry it may overwrite: false when the frame left a non-finite value in the state, the
+/// entry then put back and the values left for replay_frames to take back.
+bool run_kept_nothing(const MotionSettings &settings, MotionState &s, const ReplayedInputs &in,
+                      double n, double ft, bool offsets) {
+    if (settings.trail_show == 0) {
+        // Without the trail the frame writes no entry.
+        if (offsets)
+            run_frame(settings, s, in.item, in.sample, in.t, ft, nullptr, true);
+        else
+            run_frame(settings, s, in.item, in.sample, in.t, ft, nullptr, false);
+        s.frame = n;
+        return state_values_are_finite(s);
+    }
+    const int head = s.trail_head;
+    const TrailPoint entry = s.trail[head];
+    run_frame(settings, s, in.item, in.sample, in.t, ft, nullptr, true);
+    s.frame = n;
+    const bool trail_ok = s.trail_head == head || trail_point_is_finite(s.trail[head]);
+    if (trail_ok && state_values_are_finite(s)) return true;
+    s.trail[head] = entry;
+    return false;
+}
+
 /// Plays the whole frames `first` to `last` of the scene's grid, frame n at n / fps as the
-/// host computes it, each with its output discarded.
+/// host computes it, each with its output discarded, leaving the state as playing each of
+/// them with play_frame leaves it.
+///
+/// A replayed frame whose values stay finite needs no copy of the values it started from:
+/// they are kept once, at a checkpoint (in the state's `before`), and the frames after it
+/// are played without a copy. When a frame leaves a non-finite value behind, the state goes
+/// back to the checkpoint, the frames from there to the one before the bad one are played
+/// again (they stayed finite, and the source gives the same inputs again), and the bad one
+/// is played with play_frame, which takes itself back; the next checkpoint is the frame
+/// after it. So every frame is played at most twice. The last frame is played with
+/// play_frame, which keeps the values of the frame before it.
 void replay_frames(const MotionSettings &settings, MotionState &s, const ReplaySource &source,
                    double first, double last, double fps, double ft) {
+    if (!(first <= last)) return;
     // The offsets of a replayed frame matter only to the rate limits' reference and to
     // the trail; without either, the stateless work is skipped.
     const bool offsets =
         settings.limit_speed > 0.0 || settings.limit_ang_rate > 0.0 || settings.trail_show;
-    // The source writes every member of both records at every frame.
-    KeyedMotion item;
-    ParamSample sample;
-    for (double n = first; n <= last; n += 1.0) {
-        const double f = n / fps;
-        source.keyed_at(source.context, f, item);
-        source.sample_at(source.context, f, sample);
+    ReplayedInputs in;
+    const auto play = [&](double n) {
+        in.read(source, n, fps);
         if (offsets)
-            play_frame<true>(settings, s, item, sample, n, f, ft, nullptr);
+            play_frame<true>(settings, s, in.item, in.sample, n, in.t, ft, nullptr);
         else
-            play_frame<false>(settings, s, item, sample, n, f, ft, nullptr);
+            play_frame<false>(settings, s, in.item, in.sample, n, in.t, ft, nullptr);
+    };
+    double n = first;
+    while (n < last) {
+        const double checkpoint = n;
+        save_values(s, s.before);
+        const int head = s.trail_head, count = s.trail_count;
+        bool finite = true;
+        for (; n < last; n += 1.0) {
+            in.read(source, n, fps);
+            if (!run_kept_nothing(settings, s, in, n, ft, offsets)) {
+                finite = false;
+                break;
+            }
+        }
+        if (finite) break;
+        restore_values(s, s.before);
+        s.trail_head = head;
+        s.trail_count = count;
+        for (double m = checkpoint; m < n; m += 1.0) {
+            in.read(source, m, fps);
+            run_kept_nothing(settings, s, in, m, ft, offsets);
+        }
+        play(n);
+        n += 1.0;
     }
+    play(last);
 }
 
 /// Brings the state to whole frame k: on from where it is, or, after a rewind or before

@@ -54,7 +54,8 @@ struct FinalMotion {
 };
 
 /// How the step reads the item at a skipped time. Implemented by the caller; both
-/// functions receive `context` back, write every member of their record and must not
+/// functions receive `context` back, write every member of their record, give the same
+/// record for the same time each time (a replay may read a frame again) and must not
 /// allocate.
 struct ReplaySource {
     void *context;                                                ///< the caller's own data

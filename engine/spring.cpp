@@ -94,10 +94,17 @@ const StepTerms &memo_terms(SpringTermsMemo &memo, double omega, double zeta, do
     const std::uint64_t z = std::bit_cast<std::uint64_t>(zeta);
     const std::uint64_t d = std::bit_cast<std::uint64_t>(dt);
     const int filled = memo.filled < kSpringTermSlots ? memo.filled : kSpringTermSlots;
-    for (int i = 0; i < filled; ++i) {
+    // At most one slot holds these inputs: a slot is filled only when none holds them. Both
+    // slots are tested and the one that holds them is chosen without a branch: playing, the
+    // step takes its two values in no regular order, and a branch on which slot holds it
+    // would be mispredicted on many frames.
+    static_assert(kSpringTermSlots == 2);
+    const auto holds = [&](int i) {
         const std::uint64_t *key = memo.key[i];
-        if (((key[0] ^ w) | (key[1] ^ z) | (key[2] ^ d)) == 0) return memo.terms[i];
-    }
+        return i < filled && ((key[0] ^ w) | (key[1] ^ z) | (key[2] ^ d)) == 0;
+    };
+    const bool in_second = holds(1);
+    if (holds(0) || in_second) return memo.terms[in_second ? 1 : 0];
     const int slot = memo.next & (kSpringTermSlots - 1);
     static_assert((kSpringTermSlots & (kSpringTermSlots - 1)) == 0);
     memo.terms[slot] = step_terms(omega, zeta, dt);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -156,6 +157,66 @@ TEST(FiniteState, NonFiniteInputsSpoilOnlyTheirOwnFrames) {
                 if (::testing::Test::HasFatalFailure()) return;
             }
         }
+    }
+}
+
+/// Everything of two states a frame decides: the values, the values of the frame before,
+/// the grid position and the whole trail ring.
+void expect_same_state(const MotionState &a, const MotionState &b, const std::string &name) {
+    EXPECT_EQ(std::memcmp(&a, &b, kStateValueBytes), 0) << name << ": values";
+    EXPECT_EQ(a.before_valid, b.before_valid) << name;
+    EXPECT_EQ(std::memcmp(a.before, b.before, kStateValueBytes), 0) << name << ": before";
+    EXPECT_EQ(a.frame, b.frame) << name;
+    EXPECT_EQ(a.trail_head, b.trail_head) << name;
+    EXPECT_EQ(a.trail_count, b.trail_count) << name;
+    EXPECT_EQ(std::memcmp(a.trail, b.trail, sizeof a.trail), 0) << name << ": trail";
+}
+
+// A jump replays the frames it skips; a replayed frame that leaves a non-finite value
+// behind is taken back as a played one is, trail entry included, so the jump ends on the
+// state and motion of playing every frame. The bad frames lie after the trail ring has
+// filled, so that a bad frame overwrites an entry in use.
+TEST(FiniteState, AJumpThroughBadFramesEndsWherePlayingEveryFrameEnds) {
+    const MotionSettings settings = everything_on();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        BadInput bad;
+        int from; ///< the frame played before the jump; -1: the jump starts a run
+    };
+    const Case cases[] = {
+        {"NaN world X on one frame", {6, nullptr, nan, 300, 300}, -1},
+        {"+Inf breathing rate on a span", {-1, &ParamSample::breathing_rate, inf, 300, 311}, -1},
+        {"NaN pos Y on a span, jump from within the run", {1, nullptr, nan, 290, 296}, 280},
+        {"-Inf rot H on the jump's first frame", {3, nullptr, -inf, 281, 281}, 280},
+        {"NaN world Z on the frame before the jump's end", {8, nullptr, nan, 399, 399}, 280},
+        {"NaN world X on the jump's last three frames", {6, nullptr, nan, 398, 400}, 280},
+    };
+    constexpr int kTo = 400;
+    for (const Case &c : cases) {
+        Scene scene{test::sample_of(settings), c.bad};
+        const ReplaySource source{&scene, Scene::keyed_at, Scene::sample_at};
+        auto eval = [&](MotionState &state, int n) {
+            StepInputs in{};
+            in.time = n / kFps;
+            in.frames_per_second = kFps;
+            Scene::keyed_at(&scene, in.time, in.keyed);
+            Scene::sample_at(&scene, in.time, in.sample);
+            in.replay = &source;
+            return evaluate_step(settings, state, in);
+        };
+        MotionState played{}, jumped{};
+        init_motion_state(played);
+        init_motion_state(jumped);
+        FinalMotion by_playing{};
+        for (int n = 0; n <= kTo; ++n) by_playing = eval(played, n);
+        if (c.from >= 0)
+            for (int n = 0; n <= c.from; ++n) eval(jumped, n);
+        const FinalMotion by_jumping = eval(jumped, kTo);
+        // Bit for bit: the motion of a bad frame is NaN on both ways.
+        EXPECT_EQ(std::memcmp(&by_jumping, &by_playing, sizeof by_playing), 0) << c.name;
+        expect_same_state(jumped, played, c.name);
     }
 }
 
