@@ -60,6 +60,11 @@ tavencam_layer(engine)
 # has the layers, springs, key guard and noise it runs on every frame inlined into it. The
 # names local to one of its sources must therefore differ from those of every other one.
 set_target_properties(tavencam_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+# The frame's calls of the maths library go straight through its address in the global
+# offset table, without the extra jump of a procedure linkage stub (ELF builds).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+  target_compile_options(tavencam_engine PRIVATE -fno-plt)
+endif()
 tavencam_layer(plugin tavencam_engine tavencam_sdk ${TAVENCAM_PLATFORM_LIBS})
 tavencam_layer(presets tavencam_plugin)
 tavencam_layer(trail tavencam_plugin)
