@@ -1,7 +1,8 @@
 // The plot output: plot.png + plot.svg, the offsets of the items over the frames
-// (pictures/offset_plot.h). The loop reads each item's offsets from the scene and hands
-// them to a thread that records them in the plot as the frames come; only the drawing is
-// left for the end, the SVG and the PNG side by side, each on a thread of its own.
+// (pictures/offset_plot.h). The loop hands each item's final motion to a thread that
+// takes the offsets from its own copy of the keyed motion and records them in the plot
+// as the frames come; only the drawing is left for the end, the SVG and the PNG side by
+// side, each on a thread of its own.
 #include "cli/bake_output.h"
 #include "cli/handoff.h"
 #include "pictures/offset_plot.h"
@@ -16,19 +17,23 @@ public:
         std::vector<std::string> names;
         for (host::Item *item : c.items) names.push_back(item->name);
         plot_ = std::make_unique<pictures::OffsetPlot>(names, c.range.first, c.range.last, c.fps);
-        if (!c.items.empty())
+        if (!c.items.empty()) {
+            keyed_ = std::make_unique<pictures::KeyedMotion>(c.items);
             offsets_ = std::make_unique<Handoff<Record>>(
-                kBatchFrames * c.items.size(), [this](const std::vector<Record> &batch) {
-                    for (const Record &r : batch)
-                        plot_->add(r.item, r.frame, r.offsets.pos, r.offsets.rot_deg,
-                                   r.offsets.keyed_speed);
+                kBatchFrames * c.items.size(),
+                [this, fps = c.fps](const std::vector<Record> &batch) {
+                    for (const Record &r : batch) {
+                        const pictures::ItemOffsets o =
+                            keyed_->offsets(static_cast<std::size_t>(r.item), r.motion, fps);
+                        plot_->add(r.item, r.frame, o.pos, o.rot_deg, o.keyed_speed);
+                    }
                 });
+        }
         return true;
     }
     void frame(const BakeContext &c, const BakeFrame &f) override {
         for (std::size_t i = 0; i < c.items.size(); ++i)
-            offsets_->add(Record{static_cast<int>(i), f.frame,
-                                 pictures::item_offsets(c.host.scene(), *c.items[i], c.fps)});
+            offsets_->add(Record{static_cast<int>(i), f.frame, c.items[i]->final_motion});
     }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
         if (offsets_ != nullptr) offsets_->finish();
@@ -54,12 +59,13 @@ public:
 
 private:
     struct Record {
-        int item;  ///< plot item
-        int frame; ///< frame number
-        pictures::ItemOffsets offsets;
+        int item;                 ///< plot item
+        int frame;                ///< frame number
+        host::FinalMotion motion; ///< the item's final motion at the frame
     };
     std::unique_ptr<pictures::OffsetPlot> plot_;
-    std::unique_ptr<Handoff<Record>> offsets_; ///< declared after the plot it records in
+    std::unique_ptr<pictures::KeyedMotion> keyed_; ///< the items' keys, read by the thread
+    std::unique_ptr<Handoff<Record>> offsets_;     ///< declared after the plot and keys it uses
     std::unique_ptr<pictures::OffsetPlot::StartedSvg> svg_; ///< made at the finish
 };
 

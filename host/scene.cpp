@@ -190,7 +190,7 @@ std::size_t Scene::index_of(const Item &item) const {
     return items_.size();
 }
 
-Vec3 Scene::world_position(const Item &item, double time) const {
+Vec3 Scene::world_position(const Item &item, double time) {
     const Vec3 local = item.keyed_position(time);
     if (item.parent == nullptr) return local;
     const Vec3 base = world_position(*item.parent, time);
@@ -198,7 +198,7 @@ Vec3 Scene::world_position(const Item &item, double time) const {
     return Vec3{base.x + offset.x, base.y + offset.y, base.z + offset.z};
 }
 
-Axes Scene::world_axes(const Item &item, double time) const {
+Axes Scene::world_axes(const Item &item, double time) {
     const Axes local = axes_of_rotation(item.keyed_rotation(time));
     if (item.parent == nullptr) return local;
     const Axes frame = world_axes(*item.parent, time);

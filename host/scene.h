@@ -127,8 +127,10 @@ public:
     /// Keyed value of a parameter code at `time` into `out` (three reals); zeros and a
     /// diagnostic for codes the host does not serve. Allocation-free.
     void param(const Item &item, LWItemParam code, double time, double out[3]) const;
-    Vec3 world_position(const Item &item, double time) const;
-    Axes world_axes(const Item &item, double time) const;
+    /// The keyed world position and axes of `item` through its parents. They read the
+    /// item and its parents alone, so they serve items copied out of a scene too.
+    static Vec3 world_position(const Item &item, double time);
+    static Axes world_axes(const Item &item, double time);
 
     // Item service entries (the record's functions forward here).
     LWItemID first(LWItemType type, LWItemID owner) const;

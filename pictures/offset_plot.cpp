@@ -6,11 +6,15 @@
 //   Recording the columns   the picture's size, a frame's column, a sample's offsets
 //                           folded into its column's lowest and highest values
 //   The value axes          each panel's value range, top and scale; an item's offsets
-//                           taken from the scene; the build without pictures
+//                           taken from the scene or from copies of its keys; the build
+//                           without pictures
 //   Drawing                 text sizes and colours, tick and text helpers, a band of
-//                           values as a path, then the title, legend and each item's panels
-//   Writing PNG and SVG     drawing into a stream with the picture font, then checking
-//                           what cairo and the stream report
+//                           values as a path, whether curves stay inside their panel, the
+//                           mark of a part's curves, then the title, legend and each
+//                           item's panels within its reach
+//   Writing PNG and SVG     drawing with the picture font and checking what cairo and the
+//                           stream report; the PNG whole or in bands of rows; the SVG
+//                           whole or in parts, which are joined
 #include "pictures/offset_plot.h"
 
 #include "host/scene.h"
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 #include <numbers>
 #include <utility>
 
@@ -28,6 +33,14 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #endif
 
 namespace tavencam::pictures {
@@ -152,9 +165,12 @@ double OffsetPlot::value_to_y(int item, Panel panel, double value) const {
     return top + (a.hi - value) / (a.hi - a.lo) * (kPanelHeight - 2.0 * kPanelPad);
 }
 
-ItemOffsets item_offsets(const Scene &scene, const Item &item, double fps) {
+namespace {
+
+// The offsets of `item` at its final motion `f`, its keyed motion read from the item and
+// its parents.
+ItemOffsets offsets_of(const Item &item, const FinalMotion &f, double fps) {
     constexpr double kDegrees = 180.0 / std::numbers::pi;
-    const FinalMotion &f = item.final_motion;
     const Vec3 kp = item.keyed_position(f.time), kr = item.keyed_rotation(f.time);
     ItemOffsets o{{f.position.x - kp.x, f.position.y - kp.y, f.position.z - kp.z},
                   {(f.rotation.x - kr.x) * kDegrees, (f.rotation.y - kr.y) * kDegrees,
@@ -162,13 +178,49 @@ ItemOffsets item_offsets(const Scene &scene, const Item &item, double fps) {
                   0.0};
     if (fps > 0.0) {
         const double dt = 1.0 / fps;
-        const Vec3 a = scene.world_position(item, f.time - dt / 2.0);
-        const Vec3 b = scene.world_position(item, f.time + dt / 2.0);
+        const Vec3 a = Scene::world_position(item, f.time - dt / 2.0);
+        const Vec3 b = Scene::world_position(item, f.time + dt / 2.0);
         o.keyed_speed = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
                                   (b.z - a.z) * (b.z - a.z)) /
                         dt;
     }
     return o;
+}
+
+} // namespace
+
+ItemOffsets item_offsets(const Scene &, const Item &item, double fps) {
+    return offsets_of(item, item.final_motion, fps);
+}
+
+KeyedMotion::KeyedMotion(const std::vector<Item *> &items) {
+    // The items' copies come first, in order, then the parents', each copied once; the
+    // copies' parents are copies.
+    std::vector<const Item *> originals;
+    std::unordered_map<const Item *, Item *> copy_of;
+    const auto add = [&](const Item &item) {
+        auto copy = std::make_unique<Item>();
+        for (int i = 0; i < 3; ++i) {
+            copy->position[i] = item.position[i];
+            copy->rotation[i] = item.rotation[i];
+        }
+        copy_of.emplace(&item, copy.get());
+        originals.push_back(&item);
+        copies_.push_back(std::move(copy));
+    };
+    for (const Item *item : items) add(*item);
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const Item *parent = originals[i]->parent;
+        if (parent == nullptr) continue;
+        if (copy_of.find(parent) == copy_of.end()) add(*parent);
+        copies_[i]->parent = copy_of.at(parent);
+    }
+}
+
+KeyedMotion::~KeyedMotion() = default;
+
+ItemOffsets KeyedMotion::offsets(std::size_t index, const FinalMotion &final, double fps) const {
+    return offsets_of(*copies_[index], final, fps);
 }
 
 void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,
@@ -183,19 +235,23 @@ bool offset_plot_available() {
     return false;
 }
 
-bool OffsetPlot::write_png(std::FILE *, std::string &error) const {
+bool OffsetPlot::png_in_bands() const {
+    return false;
+}
+
+bool OffsetPlot::write_png(std::FILE *, std::string &error, Drawing) const {
     error = "this build cannot draw the offset plot (it has no cairo)";
     return false;
 }
 
-bool OffsetPlot::write_svg(std::FILE *, std::string &error) const {
+bool OffsetPlot::write_svg(std::FILE *, std::string &error, Drawing) const {
     error = "this build cannot draw the offset plot (it has no cairo)";
     return false;
 }
 
 OffsetPlot::StartedSvg::~StartedSvg() = default;
 
-bool OffsetPlot::StartedSvg::write(std::string &error) {
+bool OffsetPlot::StartedSvg::write(std::string &error, Drawing) {
     error = "this build cannot draw the offset plot (it has no cairo)";
     return false;
 }
@@ -353,11 +409,53 @@ void band_path(cairo_t *cr, const Band &band, double left, double thickness, boo
 
 } // namespace
 
-void OffsetPlot::draw(cairo_t *cr, bool raster) const {
-    set_colour(cr, kBackground);
-    cairo_paint(cr);
-    const double plot_right = kPlotLeft + kPlotColumns;
+// A drawing whose curves stay well within their panel's height leaves their clip out:
+// cairo writes a clipped band's fill and its outline as two SVG paths of the same points,
+// an unclipped one as one, and printing the points is most of the drawing's time. The
+// outlines of the end columns then reach a fraction of a pixel past the panel's sides,
+// where there is only the background, which is painted over them again.
+bool OffsetPlot::curves_inside(int item, Panel panel) const {
+    const Column *col = &columns_[static_cast<std::size_t>(item) * kPlotColumns];
+    const double top = panel_top(item, panel), bottom = top + kPanelHeight;
+    const Axis axis = axis_of(item, panel * kChannels, kChannels, false);
+    const Axis speed_axis = axis_of(item, kSpeedValue, 1, true);
+    const Scale values{axis.lo, axis.hi, top + kPanelPad, bottom - kPanelPad};
+    const Scale speeds{speed_axis.lo, speed_axis.hi, top + kPanelPad, bottom - kPanelPad};
+    bool inside = true;
+    for (int c = 0; c < kPlotColumns && inside; ++c) {
+        if (col[c].count == 0) continue;
+        const double ys[] = {speeds.y(col[c].hi[kSpeedValue]), speeds.y(0.0)};
+        for (double y : ys) inside = inside && y >= top + 1.0 && y <= bottom - 1.0;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const int i = panel * kChannels + ch;
+            for (double y : {values.y(col[c].lo[i]), values.y(col[c].hi[i])})
+                inside = inside && y >= top + 1.0 && y <= bottom - 1.0;
+        }
+    }
+    return inside;
+}
 
+namespace {
+
+constexpr std::string_view kMarkColour = "fill:rgb(12.34%,56.78%,90.12%);fill-opacity:0.3456;";
+
+// What marks a group of curves in a part of a drawing: a pixel of a colour the plot has
+// nowhere else, which cairo writes as an SVG path of one line.
+void draw_marker(cairo_t *cr) {
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.1234, 0.5678, 0.9012, 0.3456); // as cairo writes it:
+    cairo_rectangle(cr, 0.0, 0.0, 1.0, 1.0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+int OffsetPlot::item_reach(int item) {
+    return kHeaderHeight + item * kItemHeight - kItemGap / 2;
+}
+
+void OffsetPlot::draw_header(cairo_t *cr) const {
     // Title and legend.
     set_colour(cr, kText);
     cairo_set_font_size(cr, kTitleSize);
@@ -388,16 +486,36 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
         set_colour(cr, kFaintText);
         cairo_set_font_size(cr, kNameSize);
         text(cr, kPlotLeft, kHeaderHeight + 20.0, "No modified items.");
-        return;
     }
+}
+
+void OffsetPlot::draw(cairo_t *cr, bool raster, int from_row, int to_row,
+                      const SvgPart *part) const {
+    // The parts of a drawing after the first draw their own groups of curves alone:
+    // everything else is clipped away, which cairo leaves out of the drawing.
+    if (part != nullptr && part->index > 0) {
+        cairo_rectangle(cr, 0.0, 0.0, 0.0, 0.0);
+        cairo_clip(cr);
+    }
+    set_colour(cr, kBackground);
+    cairo_paint(cr);
+    // The title and legend stay above the first item's reach; the line saying there is
+    // no item is the whole picture below them.
+    if (from_row < item_reach(0) || names_.empty()) draw_header(cr);
+    if (names_.empty()) return;
+    const double plot_right = kPlotLeft + kPlotColumns;
 
     // Frame ticks: about ten across, on whole frames.
     const double frame_step = std::max(1.0, nice_step((last_frame_ - first_frame_) / 10.0));
     const double first_tick = std::ceil(first_frame_ / frame_step) * frame_step;
     const int frame_ticks = tick_count(first_tick, last_frame_ + 1e-9, frame_step);
+    int groups = 0; // panels whose curves were drawn or marked
 
+    // Each item's drawing stays within its reach: the rows from halfway through the gap
+    // above it to halfway through the gap below it.
     for (std::size_t item = 0; item < names_.size(); ++item) {
         const int it = static_cast<int>(item);
+        if (item_reach(it + 1) <= from_row || item_reach(it) >= to_row) continue;
         const Column *col = &columns_[item * kPlotColumns];
         set_colour(cr, kText);
         cairo_set_font_size(cr, kNameSize);
@@ -474,24 +592,21 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             text_up(cr, 16.0, (top + bottom) / 2.0,
                     panel == position ? "position (units)" : "rotation (degrees)");
 
-            // The curves are clipped to the panel. A drawing whose curves stay well within
-            // its height leaves the clip out: cairo writes a clipped band's fill and its
-            // outline as two SVG paths of the same points, an unclipped one as one, and
-            // printing the points is most of the drawing's time. The outlines of the end
-            // columns then reach a fraction of a pixel past the panel's sides, where there
-            // is only the background, which is painted over them again below.
-            bool unclipped = !raster;
-            for (int c = 0; c < kPlotColumns && unclipped; ++c) {
-                if (col[c].count == 0) continue;
-                const double ys[] = {speeds.y(col[c].hi[kSpeedValue]), speeds.y(0.0)};
-                for (double y : ys) unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
-                for (int ch = 0; ch < kChannels; ++ch) {
-                    const int i = panel * kChannels + ch;
-                    for (double y : {values.y(col[c].lo[i]), values.y(col[c].hi[i])})
-                        unclipped = unclipped && y >= top + 1.0 && y <= bottom - 1.0;
-                }
-            }
+            // The curves are clipped to the panel, except in a drawing whose curves stay
+            // inside it (curves_inside).
+            const bool unclipped = !raster && curves_inside(it, panel);
+            // In a part of a drawing (SvgPart) the curves of a panel are a group that one
+            // part draws; part 0 marks where the others' go.
+            const int group = groups++;
+            const bool own =
+                part == nullptr || (*part->owners)[static_cast<std::size_t>(group)] == part->index;
+            if (!own && part->index == 0) draw_marker(cr);
             cairo_save(cr);
+            if (own && part != nullptr && part->index > 0) {
+                // The other parts draw nothing else (see draw_svg_in_parts).
+                cairo_reset_clip(cr);
+                draw_marker(cr);
+            }
             if (!unclipped) {
                 cairo_rectangle(cr, kPlotLeft, top, kPlotColumns, kPanelHeight);
                 cairo_clip(cr);
@@ -499,7 +614,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             if (bars) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             // The keyed speed under the offsets: the area below its largest value in
             // each column, and its outline.
-            const Band speed = band_of(kSpeedValue, speeds, Reach::largest);
+            const Band speed = own ? band_of(kSpeedValue, speeds, Reach::largest) : Band{};
             if (speed.first >= 0) {
                 const Band area = band_of(kSpeedValue, speeds, Reach::zero);
                 band_path(cr, area, kPlotLeft, 0.0, bars);
@@ -518,7 +633,7 @@ void OffsetPlot::draw(cairo_t *cr, bool raster) const {
             // neighbouring samples however many frames fall into a column.
             cairo_set_line_width(cr, 1.5);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            for (int ch = 0; ch < kChannels; ++ch) {
+            for (int ch = 0; ch < kChannels && own; ++ch) {
                 const int i = panel * kChannels + ch;
                 band_path(cr, band_of(i, values, Reach::smallest), kPlotLeft, 1.5, bars);
                 set_colour(cr, kChannelColour[i]);
@@ -592,6 +707,13 @@ bool draw_with_font(cairo_surface_t *surface, const char *what, Draw draw, std::
     return true;
 }
 
+// Threads that draw a PNG's bands beside the one that encodes it: two keep the encoder
+// busy (it draws too when it is ahead of them).
+int png_helper_threads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 2);
+}
+
 bool finish_stream(std::FILE *out, cairo_status_t status, const char *what, std::string &error) {
     if (status == CAIRO_STATUS_SUCCESS && std::fflush(out) == 0 && !std::ferror(out)) return true;
     error = std::string("cannot write the offset plot as ") + what + " (" +
@@ -601,46 +723,366 @@ bool finish_stream(std::FILE *out, cairo_status_t status, const char *what, std:
 
 } // namespace
 
-bool OffsetPlot::write_png(std::FILE *out, std::string &error) const {
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height());
-    if (!draw_with_font(
-            surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
+// What an item draws stays within its reach when each of its axes spans a finite range:
+// every value, tick and label then has its place in the item's panels.
+bool OffsetPlot::png_in_bands() const {
+    for (std::size_t item = 0; item < names_.size(); ++item) {
+        const int it = static_cast<int>(item);
+        for (const Axis &a :
+             {axis_of(it, 0, kChannels, false), axis_of(it, kChannels, kChannels, false),
+              axis_of(it, kSpeedValue, 1, true)})
+            if (!std::isfinite(a.hi - a.lo) || !std::isfinite(a.step)) return false;
+    }
+    return true;
+}
+
+bool OffsetPlot::write_png(std::FILE *out, std::string &error, Drawing drawing) const {
+    if (drawing == Drawing::whole || !png_in_bands()) {
+        cairo_surface_t *surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width(), height());
+        if (!draw_with_font(
+                surface, "PNG", [this](cairo_t *cr) { draw(cr, true); }, error))
+            return false;
+        const cairo_status_t status = write_png_stream(surface, write_to_file, out);
+        cairo_surface_destroy(surface);
+        return finish_stream(out, status, "PNG", error);
+    }
+    return write_png_in_bands(out, error);
+}
+
+// The picture in bands of rows, one item's reach each (the first with the title above
+// it), drawn into one block of pixels by a few threads and this one while this one
+// encodes the rows in order as their bands are done. A band is drawn with what can reach
+// it, on a surface over the picture's rows down to the band's end, clipped to the band:
+// each pixel is computed from what covers it, so it comes out as in the whole picture.
+// Nothing is moved: cairo strokes a curve moved by whole pixels a little differently.
+bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
+    const int w = width(), h = height();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    std::vector<int> starts{0}; // first row of each band, then the picture's end
+    for (std::size_t item = 1; item < names_.size(); ++item)
+        starts.push_back(item_reach(static_cast<int>(item)));
+    starts.push_back(h);
+    const int bands = static_cast<int>(starts.size()) - 1;
+    const std::unique_ptr<unsigned char[]> pixels(
+        new unsigned char[static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)]);
+
+    std::mutex mutex;
+    std::condition_variable drawn;
+    std::vector<char> done(static_cast<std::size_t>(bands), 0); // under the mutex
+    std::string first_error;                                    // under the mutex
+    std::atomic<int> next{0};                                   // the first band not taken
+
+    // Draws band `band` with the calling thread's face of the picture font (made at its
+    // first band), then turns its rows into what the encoder takes: red, green, blue.
+    const auto draw_band = [&](int band, cairo_font_face_t *&face) {
+        const int from = starts[static_cast<std::size_t>(band)];
+        const int to = starts[static_cast<std::size_t>(band) + 1];
+        std::string face_error;
+        if (face == nullptr) face = picture_font_face(face_error);
+        cairo_status_t status = CAIRO_STATUS_SUCCESS;
+        if (face != nullptr) {
+            cairo_surface_t *surface = cairo_image_surface_create_for_data(
+                pixels.get(), CAIRO_FORMAT_RGB24, w, to, stride);
+            cairo_t *cr = cairo_create(surface);
+            cairo_set_font_face(cr, face);
+            cairo_rectangle(cr, 0.0, from, w, to - from);
+            cairo_clip(cr);
+            draw(cr, true, from, to);
+            status = cairo_status(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+            cairo_surface_destroy(surface);
+            for (int y = from; y < to; ++y) {
+                unsigned char *row = pixels.get() + static_cast<std::ptrdiff_t>(y) * stride;
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t p; // 0x00RRGGBB
+                    std::memcpy(&p, row + 4 * x, 4);
+                    row[3 * x] = static_cast<unsigned char>(p >> 16);
+                    row[3 * x + 1] = static_cast<unsigned char>(p >> 8);
+                    row[3 * x + 2] = static_cast<unsigned char>(p);
+                }
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (first_error.empty() && face == nullptr) first_error = face_error;
+            if (first_error.empty() && status != CAIRO_STATUS_SUCCESS)
+                first_error = std::string("cannot draw the offset plot as PNG (") +
+                              cairo_status_to_string(status) + ")";
+            done[static_cast<std::size_t>(band)] = 1;
+        }
+        drawn.notify_all();
+    };
+    // The helpers take the bands in order until none is left.
+    const auto help = [&] {
+        cairo_font_face_t *face = nullptr;
+        for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1))
+            draw_band(band, face);
+        if (face != nullptr) cairo_font_face_destroy(face);
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < std::min(bands - 1, png_helper_threads()); ++i) helpers.emplace_back(help);
+
+    // This thread encodes, and draws the bands up to the one it needs that no helper took.
+    cairo_font_face_t *face = nullptr;
+    const auto wait_for = [&](int band) {
+        for (int taken = next.load(); taken <= band; taken = next.load())
+            if (next.compare_exchange_weak(taken, taken + 1)) draw_band(taken, face);
+        std::unique_lock<std::mutex> lock(mutex);
+        drawn.wait(lock, [&] { return done[static_cast<std::size_t>(band)] != 0; });
+    };
+    int band = 0;
+    const cairo_status_t status = write_png_rows(
+        w, h,
+        [&](int y) {
+            if (y == starts[static_cast<std::size_t>(band) + 1]) ++band;
+            if (y == starts[static_cast<std::size_t>(band)]) wait_for(band);
+            return static_cast<const unsigned char *>(pixels.get() +
+                                                      static_cast<std::ptrdiff_t>(y) * stride);
+        },
+        write_to_file, out);
+    if (face != nullptr) cairo_font_face_destroy(face);
+    help(); // the bands left when the encoder stopped early
+    for (std::thread &t : helpers) t.join();
+    if (!first_error.empty()) {
+        error = first_error;
         return false;
-    const cairo_status_t status = write_png_stream(surface, write_to_file, out);
-    cairo_surface_destroy(surface);
+    }
     return finish_stream(out, status, "PNG", error);
 }
 
-bool OffsetPlot::write_svg(std::FILE *out, std::string &error) const {
+bool OffsetPlot::write_svg(std::FILE *out, std::string &error, Drawing drawing) const {
     std::unique_ptr<StartedSvg> svg = start_svg(out, error);
-    return svg != nullptr && svg->write(error);
+    return svg != nullptr && svg->write(error, drawing);
+}
+
+namespace {
+
+cairo_status_t append_to_string(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// An SVG drawing surface of `width` x `height` pixels writing into `document`.
+cairo_surface_t *svg_surface(std::string &document, int width, int height) {
+    cairo_surface_t *surface =
+        cairo_svg_surface_create_for_stream(append_to_string, &document, width, height);
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    return surface;
+}
+
+// Completes an SVG drawn on `surface` and gives it up; false with a message when cairo
+// reports a failure.
+bool finish_svg(cairo_surface_t *surface, std::string &error) {
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    error =
+        std::string("cannot write the offset plot as SVG (") + cairo_status_to_string(status) + ")";
+    return false;
+}
+
+// An SVG that cairo wrote, split at its page's group: everything up to the line that
+// opens the group, the lines of the drawing in it (without their line ends), and what
+// closes it.
+struct SvgLines {
+    std::string_view head, tail;
+    std::vector<std::string_view> lines;
+};
+
+bool split_svg(std::string_view document, SvgLines &out) {
+    constexpr std::string_view kPage = "\n<g id=\"surface";
+    constexpr std::string_view kEnd = "</g>\n</svg>\n";
+    const std::size_t page = document.find(kPage);
+    if (page == std::string_view::npos || !document.ends_with(kEnd)) return false;
+    const std::size_t first = document.find('\n', page + 1) + 1;
+    const std::size_t end = document.size() - kEnd.size();
+    if (first == 0 || first > end) return false;
+    out.head = document.substr(0, first);
+    out.tail = document.substr(end);
+    for (std::size_t at = first; at < end;) {
+        const std::size_t line_end = document.find('\n', at);
+        if (line_end >= end) return false;
+        out.lines.push_back(document.substr(at, line_end - at));
+        at = line_end + 1;
+    }
+    return true;
+}
+
+// The whole drawing from its parts (see draw_svg_in_parts): the first part's lines with
+// each of its marks replaced by the group it marks, which the part `owners` names holds,
+// each group after a mark of its own. False, with `whole` unspecified, when the parts
+// are not made so.
+bool join_svg_parts(const std::vector<std::string> &parts, const std::vector<int> &owners,
+                    std::string &whole) {
+    std::vector<SvgLines> split(parts.size());
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!split_svg(parts[k], split[k])) return false;
+        if (k > 0 && split[k].lines.empty()) return false;
+        size += parts[k].size();
+    }
+    const std::string_view mark = split[1].lines[0];
+    if (mark.find(kMarkColour) == std::string_view::npos) return false;
+    std::vector<std::size_t> next(parts.size(), 0); // each later part's next line
+    whole.clear();
+    whole.reserve(size);
+    whole += split[0].head;
+    std::size_t group = 0; // the group of the next mark, once past those of the first part
+    for (std::string_view line : split[0].lines) {
+        if (line != mark) {
+            whole += line;
+            whole += '\n';
+            continue;
+        }
+        while (group < owners.size() && owners[group] == 0) ++group;
+        if (group == owners.size()) return false;
+        const auto k = static_cast<std::size_t>(owners[group++]);
+        const std::vector<std::string_view> &lines = split[k].lines;
+        if (next[k] >= lines.size() || lines[next[k]] != mark) return false;
+        for (++next[k]; next[k] < lines.size() && lines[next[k]] != mark; ++next[k]) {
+            whole += lines[next[k]];
+            whole += '\n';
+        }
+    }
+    for (std::size_t k = 1; k < parts.size(); ++k)
+        if (next[k] != split[k].lines.size()) return false;
+    whole += split[0].tail;
+    return true;
+}
+
+// Which part draws each of `groups` groups of curves: the first part, which draws all
+// the rest of the drawing too, half as many as each other part.
+std::vector<int> svg_owners(int groups, int parts) {
+    std::vector<int> owners;
+    std::vector<int> taken(static_cast<std::size_t>(parts), 0);
+    for (int g = 0; g < groups; ++g) {
+        int best = 0;
+        for (int k = 1; k < parts; ++k) // the least loaded, for its weight (2 for part 0)
+            if ((taken[static_cast<std::size_t>(k)] + 1) <
+                (taken[static_cast<std::size_t>(best)] + 1) * (best == 0 ? 2 : 1))
+                best = k;
+        ++taken[static_cast<std::size_t>(best)];
+        owners.push_back(best);
+    }
+    return owners;
+}
+
+// Threads that draw an SVG's parts, this one among them.
+int svg_threads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 4);
+}
+
+} // namespace
+
+// The drawing's curves are nearly all of an SVG's bytes, and cairo takes its time
+// printing their points. Drawn in parts side by side, each part an SVG of its own: part
+// 0 draws everything but the groups of curves (a panel's each) of the other parts, and
+// marks where each of them goes; each other part draws its groups alone, each after a
+// mark. cairo writes each drawing operation as lines of its own, whatever was drawn
+// before it (it numbers only surfaces, glyphs, clips and the like, and part 0 has all of
+// those), so the parts' lines joined in order are the whole drawing's. That holds for
+// the cairo this was made with and for curves without a clip; else the drawing is
+// drawn whole.
+int OffsetPlot::svg_parts() const {
+    const int version = cairo_version();
+    if (version < CAIRO_VERSION_ENCODE(1, 16, 0) || version >= CAIRO_VERSION_ENCODE(1, 17, 0))
+        return 1;
+    for (std::size_t item = 0; item < names_.size(); ++item)
+        for (Panel panel : {position, rotation})
+            if (!curves_inside(static_cast<int>(item), panel)) return 1;
+    return std::min(svg_threads(), 2 * static_cast<int>(names_.size()));
+}
+
+bool OffsetPlot::draw_svg_in_parts(cairo_surface_t *surface, std::string &document, int &parts,
+                                   std::string &error) const {
+    std::vector<std::string> documents(static_cast<std::size_t>(parts));
+    std::vector<std::string> errors(static_cast<std::size_t>(parts));
+    std::vector<char> done(static_cast<std::size_t>(parts), 0);
+    const std::vector<int> owners = svg_owners(2 * static_cast<int>(names_.size()), parts);
+    const auto draw_part = [&](int k, cairo_surface_t *on) {
+        const SvgPart part{k, &owners};
+        done[static_cast<std::size_t>(k)] =
+            draw_with_font(
+                on, "SVG", [&](cairo_t *cr) { draw(cr, false, 0, kMostRows, &part); },
+                errors[static_cast<std::size_t>(k)]) &&
+            finish_svg(on, errors[static_cast<std::size_t>(k)]);
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int k = 1; k < parts; ++k)
+            threads.emplace_back([&, k] {
+                draw_part(k,
+                          svg_surface(documents[static_cast<std::size_t>(k)], width(), height()));
+            });
+        draw_part(0, surface);
+        for (std::thread &t : threads) t.join();
+    }
+    for (int k = 0; k < parts; ++k)
+        if (!done[static_cast<std::size_t>(k)]) {
+            error = errors[static_cast<std::size_t>(k)];
+            return false;
+        }
+    documents[0] = std::move(document);
+    if (join_svg_parts(documents, owners, document)) return true;
+
+    // Parts this cairo wrote otherwise: the drawing whole, on a surface of its own, with
+    // the number of the first part's surface.
+    parts = 1;
+    std::string whole;
+    cairo_surface_t *again = svg_surface(whole, width(), height());
+    if (!draw_with_font(
+            again, "SVG", [this](cairo_t *cr) { draw(cr, false); }, error) ||
+        !finish_svg(again, error))
+        return false;
+    SvgLines first, redrawn;
+    if (!split_svg(documents[0], first) || !split_svg(whole, redrawn)) {
+        error = "cannot write the offset plot as SVG (cairo wrote no page)";
+        return false;
+    }
+    const std::string_view page_of_first = first.head.substr(first.head.rfind("\n<g id=") + 1);
+    const std::string_view page_of_whole = redrawn.head.substr(redrawn.head.rfind("\n<g id=") + 1);
+    document = std::string(redrawn.head.substr(0, redrawn.head.size() - page_of_whole.size()));
+    document += page_of_first;
+    document += whole.substr(redrawn.head.size());
+    return true;
 }
 
 std::unique_ptr<OffsetPlot::StartedSvg> OffsetPlot::start_svg(std::FILE *out, std::string &) const {
-    cairo_surface_t *surface =
-        cairo_svg_surface_create_for_stream(write_to_file, out, width(), height());
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    return std::unique_ptr<StartedSvg>(new StartedSvg(*this, out, surface));
+    std::unique_ptr<StartedSvg> svg(new StartedSvg(*this, out));
+    svg->surface_ = svg_surface(svg->document_, width(), height());
+    return svg;
 }
 
 OffsetPlot::StartedSvg::~StartedSvg() {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
 
-bool OffsetPlot::StartedSvg::write(std::string &error) {
+bool OffsetPlot::StartedSvg::write(std::string &error, Drawing drawing) {
     cairo_surface_t *surface = surface_;
     if (surface == nullptr) {
         error = "the SVG of the offset plot is written already";
         return false;
     }
-    surface_ = nullptr; // draw_with_font destroys it when the drawing fails
-    if (!draw_with_font(
-            surface, "SVG", [this](cairo_t *cr) { plot_.draw(cr, false); }, error))
+    surface_ = nullptr; // given up by the drawing, whatever it comes to
+    int parts = drawing == Drawing::in_parts ? plot_.svg_parts() : 1;
+    parts_drawn_ = parts;
+    if (parts > 1) {
+        if (!plot_.draw_svg_in_parts(surface, document_, parts, error)) return false;
+        parts_drawn_ = parts;
+    } else if (!draw_with_font(
+                   surface, "SVG", [this](cairo_t *cr) { plot_.draw(cr, false); }, error) ||
+               !finish_svg(surface, error)) {
         return false;
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    return finish_stream(out_, status, "SVG", error);
+    }
+    const bool written =
+        std::fwrite(document_.data(), 1, document_.size(), out_) == document_.size();
+    return finish_stream(out_, written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR, "SVG",
+                         error);
 }
 
 #endif

@@ -28,6 +28,7 @@ struct _cairo_surface;
 namespace tavencam::host {
 class Scene;
 struct Item;
+struct FinalMotion;
 } // namespace tavencam::host
 
 namespace tavencam::pictures {
@@ -54,10 +55,17 @@ public:
     void add(int item, double frame, const double pos_offset[3], const double rot_offset_deg[3],
              double keyed_speed);
 
+    /// How the pictures are drawn: in parts on a few threads at once (the PNG in bands of
+    /// rows, encoded as they are done; the SVG's curves panel by panel, joined in order),
+    /// or whole on the calling thread. The bytes are the same.
+    enum class Drawing { in_parts, whole };
     /// Writes the picture as PNG or SVG to `out` (left open). False with a message when
     /// the build has no cairo or the stream cannot be written.
-    bool write_png(std::FILE *out, std::string &error) const;
-    bool write_svg(std::FILE *out, std::string &error) const;
+    bool write_png(std::FILE *out, std::string &error, Drawing drawing = Drawing::in_parts) const;
+    bool write_svg(std::FILE *out, std::string &error, Drawing drawing = Drawing::in_parts) const;
+    /// True when write_png draws this plot in bands when asked for parts: a plot with
+    /// values too large for its axes to scale is drawn whole.
+    bool png_in_bands() const;
 
     /// write_svg in two halves. cairo numbers the surfaces of a process in the order they
     /// are made and the SVG holds its surface's number, so a caller that draws pictures on
@@ -71,15 +79,19 @@ public:
         StartedSvg(const StartedSvg &) = delete;
         StartedSvg &operator=(const StartedSvg &) = delete;
         /// Draws the plot and writes the SVG (once); false with a message as write_svg.
-        bool write(std::string &error);
+        bool write(std::string &error, Drawing drawing = Drawing::in_parts);
+        /// Parts the SVG was drawn in: 1 when it was drawn whole (a drawing with a curve
+        /// its panel clips is).
+        int parts_drawn() const { return parts_drawn_; }
 
     private:
         friend class OffsetPlot;
-        StartedSvg(const OffsetPlot &plot, std::FILE *out, _cairo_surface *surface)
-            : plot_(plot), out_(out), surface_(surface) {}
+        StartedSvg(const OffsetPlot &plot, std::FILE *out) : plot_(plot), out_(out) {}
         const OffsetPlot &plot_;
         std::FILE *out_;
-        _cairo_surface *surface_; ///< null once written
+        _cairo_surface *surface_ = nullptr; ///< null once written
+        std::string document_;              ///< what cairo writes on `surface_`
+        int parts_drawn_ = 0;
     };
     std::unique_ptr<StartedSvg> start_svg(std::FILE *out, std::string &error) const;
 
@@ -114,8 +126,29 @@ private:
     int column_of(double frame) const;
     Axis axis_of(int item, int first_value, int values, bool from_zero) const;
     int panel_top(int item, Panel panel) const;
-    // Draws the picture; `raster` for pixels, else for a scalable drawing.
-    void draw(_cairo *cr, bool raster) const;
+    // A part of a drawing drawn in parts side by side (draw_svg_in_parts).
+    struct SvgPart {
+        int index;                      ///< 0: everything but the other parts' curves
+        const std::vector<int> *owners; ///< the part that draws each panel's curves
+    };
+    // Draws the picture; `raster` for pixels, else for a scalable drawing. Only what can
+    // reach the rows `from_row` to `to_row` (excluded) is drawn, over a background that
+    // covers everything; `part`, when given, is the part of a drawing drawn.
+    void draw(_cairo *cr, bool raster, int from_row = 0, int to_row = kMostRows,
+              const SvgPart *part = nullptr) const;
+    // True when the curves of item `item`'s panel `panel` stay inside it by a pixel.
+    bool curves_inside(int item, Panel panel) const;
+    void draw_header(_cairo *cr) const; // title, legend, and the line saying there is no item
+    bool write_png_in_bands(std::FILE *out, std::string &error) const;
+    // Parts an SVG can be drawn in (1: only whole), and the drawing in `parts` parts, the
+    // first on `surface` (which writes into `document`), joined into `document`; `parts`
+    // becomes 1 when cairo wrote parts that do not join and the drawing was drawn whole.
+    int svg_parts() const;
+    bool draw_svg_in_parts(_cairo_surface *surface, std::string &document, int &parts,
+                           std::string &error) const;
+    // The first row of the rows item `item` can reach: halfway through the gap above it.
+    static int item_reach(int item);
+    static constexpr int kMostRows = 1 << 30;
 
     std::vector<std::string> names_;
     double first_frame_, last_frame_, fps_;
@@ -134,6 +167,26 @@ struct ItemOffsets {
 /// degrees) and the speed of its keyed world position, taken over the frame around its
 /// time at `fps` frames per second (0 when `fps` is not positive).
 ItemOffsets item_offsets(const host::Scene &scene, const host::Item &item, double fps);
+
+/// The keyed motion of some items of a scene, copied with their parents', for taking their
+/// offsets on another thread while the scene goes on evaluating: a scene's key tracks
+/// remember the value they gave last, so one thread at a time reads them. The copies'
+/// keys are the items' keys, and the offsets are item_offsets' to the last bit.
+class KeyedMotion {
+public:
+    /// Copies the keys of `items` and of their parents.
+    explicit KeyedMotion(const std::vector<host::Item *> &items);
+    ~KeyedMotion();
+    KeyedMotion(const KeyedMotion &) = delete;
+    KeyedMotion &operator=(const KeyedMotion &) = delete;
+
+    /// item_offsets of item `index` of those copied, at its final motion `final` (what the
+    /// item's `final_motion` held after an evaluation).
+    ItemOffsets offsets(std::size_t index, const host::FinalMotion &final, double fps) const;
+
+private:
+    std::vector<std::unique_ptr<host::Item>> copies_; ///< the items, then their parents
+};
 
 /// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final
 /// motion minus its keyed motion in its parent's space (the offset columns of the motion

@@ -9,6 +9,8 @@
 
 #include <cairo.h>
 
+#include <functional>
+
 namespace tavencam::pictures {
 
 /// Writes `surface` as an 8-bit PNG through `write`, like cairo_surface_write_to_png_stream
@@ -16,6 +18,14 @@ namespace tavencam::pictures {
 /// the surface holds one or libpng fails. An RGB24 surface becomes an RGB picture; any
 /// other kind is left to cairo's writer.
 cairo_status_t write_png_stream(cairo_surface_t *surface, cairo_write_func_t write, void *closure);
+
+/// Writes a `width` x `height` 8-bit RGB PNG through `write` as write_png_stream does,
+/// the same bytes for the same pixels, its rows from `row(y)`: red, green and blue bytes
+/// per pixel, asked for once each, top to bottom (a caller may wait in `row` until the
+/// row is drawn). Results as write_png_stream's.
+cairo_status_t write_png_rows(int width, int height,
+                              const std::function<const unsigned char *(int y)> &row,
+                              cairo_write_func_t write, void *closure);
 
 } // namespace tavencam::pictures
 

@@ -228,6 +228,77 @@ TEST(OffsetPlot, PngAndSvgWrittenSideBySideAreTheSameAsOneAfterTheOther) {
                 std::regex_replace(svg_alone, surface_number, "surface"));
 }
 
+// The pictures drawn in parts on several threads are the whole pictures drawn at once,
+// byte for byte, for plots that draw differently: nothing but the header, one item with
+// smooth curves (few frames) or bars (many), spikes far off the other values, gaps
+// between frames, names reaching high and low, many items, and values too large to scale
+// (which leave their places, so that both are drawn whole).
+TEST(OffsetPlot, PicturesDrawnInPartsAreTheWholePicturesByteForByte) {
+    struct Case {
+        const char *what;
+        int items;
+        int last_frame;
+        int frame_step;     // frames recorded: every this many
+        double spike_every; // a value far off the rest every this many frames (0: none)
+        double scale;       // of the offsets
+        bool in_parts;      // both pictures, the SVG on a machine of several cores
+    };
+    const Case cases[] = {
+        {"an empty plot", 0, 100, 1, 0, 1.0, false},
+        {"one item, smooth curves", 1, 240, 1, 0, 1.0, true},
+        {"one item, bars", 1, 10000, 1, 0, 1.0, true},
+        {"spikes far off the rest", 2, 3000, 1, 97, 1.0, true},
+        {"gaps between frames", 3, 4000, 7, 0, 1.0, true},
+        {"sixteen items, bars", 16, 10000, 1, 0, 1.0, true},
+        {"many items", 40, 2000, 3, 211, 1.0, true},
+        {"values too large to scale", 2, 500, 1, 0, 1e308, false},
+    };
+    const std::regex surface_number("surface[0-9]+");
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> names;
+        for (int i = 0; i < k.items; ++i)
+            names.push_back(i % 3 == 0   ? "Camera " + std::to_string(i)
+                            : i % 3 == 1 ? "\xc3\x85ngstr\xc3\xb6m {jqy|} " + std::to_string(i)
+                                         : std::string(80, 'W'));
+        OffsetPlot plot(names, 0, k.last_frame, 24);
+        for (int f = 0; f <= k.last_frame; f += k.frame_step)
+            for (int i = 0; i < k.items; ++i) {
+                const double t = f / 24.0 + i;
+                const bool spike = k.spike_every > 0 && std::fmod(f, k.spike_every) < 1;
+                const double pos[3] = {k.scale * std::sin(3 * t) * (spike ? 40.0 : 1.0),
+                                       0.02 * std::cos(5 * t), i % 2 ? 0.0 : 1e-3 * f};
+                const double rot[3] = {0.5 * std::sin(2 * t), spike ? -90.0 : 0.3 * std::cos(7 * t),
+                                       0.1};
+                plot.add(i, f, pos, rot, i == 1 ? 0.0 : 1.0 + std::sin(t / 20));
+            }
+        using Drawing = OffsetPlot::Drawing;
+        const std::string png_whole = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_png(f, e, Drawing::whole); });
+        const std::string png_parts = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_png(f, e, Drawing::in_parts); });
+        ASSERT_FALSE(png_whole.empty());
+        EXPECT_TRUE(png_parts == png_whole);
+        EXPECT_EQ(plot.png_in_bands(), k.in_parts || k.items == 0);
+        const std::string svg_whole = written(
+            [&](std::FILE *f, std::string &e) { return plot.write_svg(f, e, Drawing::whole); });
+        int parts = 0;
+        const std::string svg_parts = written([&](std::FILE *f, std::string &e) {
+            std::unique_ptr<OffsetPlot::StartedSvg> svg = plot.start_svg(f, e);
+            const bool ok = svg != nullptr && svg->write(e, Drawing::in_parts);
+            parts = ok ? svg->parts_drawn() : 0;
+            return ok;
+        });
+        // cairo numbers its drawings through the process ("surface7"): the two here are
+        // numbered apart.
+        EXPECT_TRUE(std::regex_replace(svg_parts, surface_number, "surface") ==
+                    std::regex_replace(svg_whole, surface_number, "surface"));
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_EQ(parts > 1, k.in_parts) << parts << " parts";
+        }
+    }
+}
+
 TEST(OffsetPlot, AStreamThatCannotBeWrittenIsReported) {
     std::FILE *full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
@@ -346,5 +417,57 @@ TEST(OffsetPlot, WalkingCameraOffsetsAreDrawnAndLeftToLookAt) {
 }
 
 #endif
+
+// The copies the bake reads its offsets from on another thread: the same numbers as the
+// scene's items, to the bit, for items at the root and deep in a chain of parents, an item
+// that is also a parent of another, and the same item twice, at times before, between and
+// after the keys, asked in any order.
+TEST(KeyedMotion, CopiesGiveTheScenesOffsetsExactly) {
+    using namespace tavencam::host;
+    Host host;
+    Scene &scene = host.scene();
+    Item &rig = scene.add_item(LWI_OBJECT, "Rig");
+    Item &arm = scene.add_item(LWI_OBJECT, "Arm", &rig);
+    Item &camera = scene.add_item(LWI_CAMERA, "Camera", &arm);
+    Item &other = scene.add_item(LWI_CAMERA, "Other");
+    rig.key_position(0.0, 1.0, 0.0, 2.0);
+    rig.key_position(4.0, 3.0, 0.5, -2.0);
+    rig.key_rotation(1.0, 0.3, 0.0, 0.1);
+    rig.key_rotation(3.0, -0.7, 0.2, 0.0);
+    arm.key_position(0.5, 0.0, 1.5, 0.25);
+    arm.key_rotation(2.0, 0.0, 0.4, -0.3);
+    arm.key_rotation(2.5, 1.1, 0.4, -0.2);
+    camera.key_position(0.0, 0.1, 0.2, 0.3);
+    camera.key_position(1.0 / 3.0, 0.4, 0.1, 0.9);
+    camera.key_rotation(0.2, 0.05, -0.02, 0.01);
+    other.key_position(2.0, -5.0, 1.0, 7.0);
+    const std::vector<Item *> items{&camera, &arm, &other, &camera};
+    const tavencam::pictures::KeyedMotion keyed(items);
+
+    const auto same = [](const tavencam::pictures::ItemOffsets &a,
+                         const tavencam::pictures::ItemOffsets &b) {
+        for (int i = 0; i < 3; ++i)
+            if (a.pos[i] != b.pos[i] || a.rot_deg[i] != b.rot_deg[i]) return false;
+        return a.keyed_speed == b.keyed_speed;
+    };
+    const double times[] = {-1.0, 0.0, 0.41, 2.2, 2.2, 1.7, 3.999, 10.0, 0.41};
+    for (double fps : {30.0, 23.976, 0.0}) {
+        for (double t : times) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                Item &item = *items[i];
+                item.final_motion.time = t;
+                item.final_motion.position = Vec3{0.1 * t, -0.2, 3.0 + t};
+                item.final_motion.rotation = Vec3{0.01 * t, 0.5, -0.25};
+                const tavencam::pictures::ItemOffsets from_scene =
+                    tavencam::pictures::item_offsets(scene, item, fps);
+                EXPECT_TRUE(same(keyed.offsets(i, item.final_motion, fps), from_scene))
+                    << "item " << i << " at " << t << " s, " << fps << " fps";
+                if (fps == 0.0) {
+                    EXPECT_EQ(from_scene.keyed_speed, 0.0);
+                }
+            }
+        }
+    }
+}
 
 } // namespace

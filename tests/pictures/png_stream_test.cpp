@@ -1,7 +1,8 @@
 // The host's PNG writer: an opaque cairo surface written through it decodes to the same
 // pixels as the surface and as cairo's own PNG of it, whatever its size, its row stride
-// or the filler bytes beside the colours; other kinds of surface go through cairo's
-// writer; a stream that fails, at once or partway, is reported as a write error.
+// or the filler bytes beside the colours, and the same pixels handed over row by row make
+// the same file; other kinds of surface go through cairo's writer; a stream that fails,
+// at once or partway, is reported as a write error.
 #ifndef TAVENCAM_NO_PICTURES
 
 #include "pictures/png_stream.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using tavencam::pictures::write_png_rows;
 using tavencam::pictures::write_png_stream;
 
 cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
@@ -144,6 +146,25 @@ TEST(PngStream, OpaquePicturesDecodeAsTheSurfaceAndAsCairosOwnPng) {
         ASSERT_EQ(cairo_surface_write_to_png_stream(s, append, &cairos), CAIRO_STATUS_SUCCESS);
         const std::vector<std::uint32_t> drawn = pixels_of(s);
         cairo_surface_destroy(s);
+
+        // The same pixels handed over as rows of red, green and blue bytes: the same file,
+        // each row asked for once, in order.
+        std::vector<unsigned char> rgb;
+        for (std::uint32_t p : drawn)
+            for (int shift : {16, 8, 0}) rgb.push_back(static_cast<unsigned char>(p >> shift));
+        std::vector<int> asked;
+        std::string from_rows;
+        ASSERT_EQ(write_png_rows(
+                      c.w, c.h,
+                      [&](int y) {
+                          asked.push_back(y);
+                          return rgb.data() + static_cast<std::size_t>(y) * 3 * c.w;
+                      },
+                      append, &from_rows),
+                  CAIRO_STATUS_SUCCESS);
+        EXPECT_TRUE(from_rows == ours);
+        ASSERT_EQ(asked.size(), static_cast<std::size_t>(c.h));
+        for (int y = 0; y < c.h; ++y) EXPECT_EQ(asked[static_cast<std::size_t>(y)], y);
 
         const Decoded a = decode(ours), b = decode(cairos);
         EXPECT_EQ(a.w, c.w);
