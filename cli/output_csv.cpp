@@ -1,6 +1,6 @@
 // The motion table output: motion.csv, or motion_ITEM.csv per item when there are several
 // (cli/motion_csv.h), its rows formatted and written by readers of the bake's feed, on up to
-// two threads, items dealt out among them.
+// three threads, items dealt out among them.
 #include "cli/bake_output.h"
 #include "cli/frame_feed.h"
 #include "cli/motion_csv.h"
@@ -72,7 +72,7 @@ public:
 private:
     std::vector<std::string> paths_;           ///< per item
     std::vector<std::FILE *> files_;           ///< per item, owned by the staged files
-    static constexpr std::size_t kThreads = 2; ///< most threads formatting the tables
+    static constexpr std::size_t kThreads = 3; ///< most threads formatting the tables
 };
 
 } // namespace

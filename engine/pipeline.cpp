@@ -373,9 +373,11 @@ struct ReplayedInputs {
 
 /// Plays whole frame n as play_frame does, but keeps of what it started from only the trail
 /// entry it may overwrite: false when the frame left a non-finite value in the state, the
-/// entry then put back and the values left for replay_frames to take back.
-bool run_kept_nothing(const MotionSettings &settings, MotionState &s, const ReplayedInputs &in,
-                      double n, double ft, bool offsets) {
+/// entry then put back and the values left for replay_frames to take back. Inlined into
+/// replay_frames' loops, which make no other call besides the source's and the frame's.
+[[gnu::always_inline]] inline bool run_kept_nothing(const MotionSettings &settings, MotionState &s,
+                                                    const ReplayedInputs &in, double n, double ft,
+                                                    bool offsets) {
     if (settings.trail_show == 0) {
         // Without the trail the frame writes no entry.
         if (offsets)
