@@ -7,6 +7,24 @@
 
 namespace tavencam::cli {
 
+KeyedCopy::KeyedCopy(const std::vector<const host::Item *> &items) {
+    for (const host::Item *item : items) {
+        Tracks t;
+        for (int a = 0; a < 3; ++a) {
+            t.position[a] = item->position[a];
+            t.rotation[a] = item->rotation[a];
+        }
+        tracks_.push_back(std::move(t));
+    }
+}
+
+exchange::Pose KeyedCopy::at(std::size_t i, double time) const {
+    const Tracks &t = tracks_[i];
+    return exchange::Pose{
+        {t.position[0].value(time), t.position[1].value(time), t.position[2].value(time)},
+        {t.rotation[0].value(time), t.rotation[1].value(time), t.rotation[2].value(time)}};
+}
+
 FrameFeed::FrameFeed(const std::vector<host::Item *> &items) : items_(items) {
     for (const host::Item *item : items_) cameras_.push_back(item->type == LWI_CAMERA ? 1 : 0);
 }
@@ -20,7 +38,7 @@ std::unique_ptr<FeedBatch> FrameFeed::fresh() const {
     b->items = items_.size();
     b->frame.resize(kBatchFrames);
     b->time.resize(kBatchFrames);
-    b->poses.resize(2 * kBatchFrames * items_.size());
+    b->poses.resize(kBatchFrames * items_.size());
     // The fields of view of items that are not cameras stay NaN: only the cameras' are
     // written, frame by frame.
     b->fov.assign(kBatchFrames * items_.size(), std::numeric_limits<double>::quiet_NaN());
@@ -42,20 +60,10 @@ void FrameFeed::capture(int frame, double time) {
     const std::size_t n = items_.size();
     b.frame[f] = frame;
     b.time[f] = time;
-    exchange::Pose *local = &b.poses[2 * n * f];
-    exchange::Pose *keyed = local + n;
-    const bool with_keyed = (needs_ & kKeyed) != 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const host::Item &item = *items_[i];
-        local[i] = local_motion(item, time);
-        // An item without modifiers moves by its keys: its local pose is its keyed one.
-        if (with_keyed)
-            keyed[i] = item.modifiers.empty() || !item.final_motion.evaluated
-                           ? local[i]
-                           : keyed_motion(item, time);
-    }
+    exchange::Pose *local = b.poses.data() + n * f;
+    for (std::size_t i = 0; i < n; ++i) local[i] = local_motion(*items_[i], time);
     if ((needs_ & kFov) != 0) {
-        double *fov = &b.fov[n * f];
+        double *fov = b.fov.data() + n * f;
         for (std::size_t i = 0; i < n; ++i)
             if (cameras_[i] != 0) fov[i] = items_[i]->lens.vertical_fov_at(time);
     }

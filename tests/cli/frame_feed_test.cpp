@@ -1,6 +1,6 @@
 // The frames' motion a bake's loop reads once and its outputs' threads share: every reader
 // reads every frame once, in order, with the motion the scene had at that frame, however
-// far behind the loop it falls.
+// far behind the loop it falls; a copy of the keys gives a reader the scene's keyed motion.
 #include "cli/bake_output.h"
 #include "cli/frame_feed.h"
 #include "cli/handoff.h"
@@ -22,6 +22,7 @@ struct Read {
     std::vector<int> frames;
     std::vector<double> times;
     std::vector<exchange::Pose> local, keyed; ///< per frame, every item
+    cli::KeyedCopy keys;                      ///< the reader's copy of the items' keys
     std::vector<double> fov;                  ///< per frame, every item
 };
 
@@ -32,7 +33,7 @@ void record(Read &r, const cli::FeedBatch &b) {
         r.times.push_back(b.time[f]);
         for (std::size_t i = 0; i < b.items; ++i) {
             r.local.push_back(b.local(f)[i]);
-            r.keyed.push_back(b.keyed(f)[i]);
+            r.keyed.push_back(r.keys.at(i, b.time[f]));
             r.fov.push_back(b.fov_of(f, i));
         }
     }
@@ -61,14 +62,15 @@ TEST(FrameFeed, EveryReaderReadsEveryFrameInOrderWhateverItsPace) {
     // One reader keeps up, one falls behind by more batches than may wait: the loop then
     // waits for it, and neither loses, repeats or mixes up a frame. The last batch is a
     // short one.
+    // Each reads the keyed motion from its own copy of the keys, on its own thread.
     Read fast, slow;
+    fast.keys = slow.keys = cli::KeyedCopy({&rig, &cam});
     const int first = -7;
     const int count = static_cast<int>(5 * cli::kBatchFrames + 17);
     {
         cli::FrameFeed feed(items);
-        feed.subscribe(cli::FrameFeed::kKeyed | cli::FrameFeed::kFov,
-                       [&](const cli::FeedBatch &b) { record(fast, b); });
-        feed.subscribe(cli::FrameFeed::kKeyed | cli::FrameFeed::kFov, [&](const cli::FeedBatch &b) {
+        feed.subscribe(cli::FrameFeed::kFov, [&](const cli::FeedBatch &b) { record(fast, b); });
+        feed.subscribe(cli::FrameFeed::kFov, [&](const cli::FeedBatch &b) {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             record(slow, b);
         });
