@@ -88,8 +88,24 @@ void FrameFeed::hand_over() {
         spare_.pop_back();
         filling_->frames = 0;
     }
+    // The loop wakes one sleeping reader, which wakes the next, and so on: waking every
+    // thread at once would cost the loop a call into the system per reader.
+    Slot *first = sleeper_after(nullptr);
     lock.unlock();
-    filled_.notify_all();
+    if (first != nullptr) first->wake.notify_one();
+}
+
+FrameFeed::Slot *FrameFeed::sleeper_after(const Slot *after) {
+    bool past = after == nullptr;
+    for (Slot &s : slots_) {
+        if (past && s.sleeping) return &s;
+        if (&s == after) past = true;
+    }
+    return nullptr;
+}
+
+void FrameFeed::wake_all() {
+    for (Slot &s : slots_) s.wake.notify_all();
 }
 
 bool FrameFeed::release() {
@@ -112,9 +128,16 @@ void FrameFeed::run(Slot &slot) {
         const FeedBatch *batch = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            filled_.wait(lock, [&] {
-                return stopped_ || done_ || slot.next < first_waiting_ + waiting_.size();
-            });
+            while (!stopped_ && !done_ && slot.next >= first_waiting_ + waiting_.size()) {
+                slot.sleeping = true;
+                slot.wake.wait(lock);
+                slot.sleeping = false;
+                // The wake goes on to the next reader that sleeps, whether this one found a
+                // batch or not: it goes from reader to reader in one direction, so it ends,
+                // and no reader that sleeps while a batch waits for it is passed over (a
+                // reader that is busy looks for the batch itself before it sleeps).
+                if (Slot *next = sleeper_after(&slot)) next->wake.notify_one();
+            }
             if (stopped_ || slot.next >= first_waiting_ + waiting_.size()) return;
             batch = waiting_[slot.next - first_waiting_].get();
         }
@@ -136,7 +159,7 @@ void FrameFeed::finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = true;
     }
-    filled_.notify_all();
+    wake_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();
 }
@@ -146,7 +169,7 @@ void FrameFeed::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopped_ = true;
     }
-    filled_.notify_all();
+    wake_all();
     room_.notify_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();

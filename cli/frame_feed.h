@@ -91,13 +91,20 @@ private:
     static constexpr std::size_t kWaiting = 4; ///< batches that may wait at once
     struct Slot {
         Reader read;
-        std::size_t next = 0; ///< sequence number of the next batch it reads
+        std::size_t next = 0;         ///< sequence number of the next batch it reads
+        bool sleeping = false;        ///< waiting for a batch (under the lock)
+        std::condition_variable wake; ///< what it waits on
         std::thread thread;
     };
     void hand_over();
     void run(Slot &slot);
     /// Lets go of the batches every reader has read (under the lock); true when it did.
     bool release();
+    /// The first reader after `after` (from the first when null) that sleeps, or null
+    /// (under the lock).
+    Slot *sleeper_after(const Slot *after);
+    /// Wakes every reader.
+    void wake_all();
     std::unique_ptr<FeedBatch> fresh() const;
 
     std::vector<host::Item *> items_;
@@ -110,10 +117,9 @@ private:
     std::vector<std::unique_ptr<FeedBatch>> spare_;  ///< read by all, to be filled again
     std::deque<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable filled_; ///< a batch came, or no more come (readers wait)
-    std::condition_variable room_;   ///< a batch was let go (the loop waits)
-    bool done_ = false;              ///< no more batches come
-    bool stopped_ = false;           ///< the readers stop without reading what is left
+    std::condition_variable room_; ///< a batch was let go (the loop waits)
+    bool done_ = false;            ///< no more batches come
+    bool stopped_ = false;         ///< the readers stop without reading what is left
 };
 
 } // namespace tavencam::cli
