@@ -804,6 +804,9 @@ bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
                     row[3 * x + 2] = static_cast<unsigned char>(p);
                 }
             }
+        } else { // nothing is drawn: the encoder's rows are given up, but not unset
+            std::memset(pixels.get() + static_cast<std::ptrdiff_t>(from) * stride, 0,
+                        static_cast<std::size_t>(to - from) * static_cast<std::size_t>(stride));
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -844,7 +847,7 @@ bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
         },
         write_to_file, out);
     if (face != nullptr) cairo_font_face_destroy(face);
-    help(); // the bands left when the encoder stopped early
+    next.store(bands); // an encoder that stopped early leaves the bands after it undrawn
     for (std::thread &t : helpers) t.join();
     if (!first_error.empty()) {
         error = first_error;
