@@ -58,15 +58,20 @@ long peak_resident_kib() {
 }
 
 void bake_16_items_10000_frames(benchmark::State &state) {
-    // TAVENCAM_BAKE_KEEP=DIR bakes into DIR and leaves the files there, to compare builds.
+    // TAVENCAM_BAKE_KEEP=DIR makes the first of these bakes into DIR and leaves its files
+    // there, to compare builds; the others go into a scratch folder. With a filter that
+    // runs one of them alone, that bake is the process's first, as a `tavencam bake` run's:
+    // cairo numbers its surfaces through the process and the plot's SVG holds its
+    // surface's number, which later bakes count on from the surfaces made before them.
+    static bool kept = false;
     const char *keep = std::getenv("TAVENCAM_BAKE_KEEP");
-    const fs::path dir =
-        keep != nullptr && *keep != '\0'
-            ? fs::path(keep)
-            : fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("tavencam-bake-bench-" + std::to_string(getpid()));
     std::string error;
     for (auto _ : state) {
         state.PauseTiming();
+        const fs::path dir = keep != nullptr && *keep != '\0' && !kept ? fs::path(keep) : scratch;
+        kept = kept || dir != scratch;
         fs::remove_all(dir);
         auto host = std::make_unique<host::Host>();
         if (!host->load_module(TAVENCAM_MODULE_FILE, error) || !build_scene(*host, error)) {
@@ -91,7 +96,7 @@ void bake_16_items_10000_frames(benchmark::State &state) {
         host.reset();
         state.ResumeTiming();
     }
-    if (keep == nullptr || *keep == '\0') fs::remove_all(dir);
+    fs::remove_all(scratch);
     state.counters["frames"] = kLastFrame + 1;
     state.counters["items"] = kItems;
     state.counters["peak_rss_MiB"] = static_cast<double>(peak_resident_kib()) / 1024.0;

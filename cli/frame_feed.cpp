@@ -7,6 +7,24 @@
 
 namespace tavencam::cli {
 
+KeyedCopy::KeyedCopy(const std::vector<const host::Item *> &items) {
+    for (const host::Item *item : items) {
+        Tracks t;
+        for (int a = 0; a < 3; ++a) {
+            t.position[a] = item->position[a];
+            t.rotation[a] = item->rotation[a];
+        }
+        tracks_.push_back(std::move(t));
+    }
+}
+
+exchange::Pose KeyedCopy::at(std::size_t i, double time) const {
+    const Tracks &t = tracks_[i];
+    return exchange::Pose{
+        {t.position[0].value(time), t.position[1].value(time), t.position[2].value(time)},
+        {t.rotation[0].value(time), t.rotation[1].value(time), t.rotation[2].value(time)}};
+}
+
 FrameFeed::FrameFeed(const std::vector<host::Item *> &items) : items_(items) {
     for (const host::Item *item : items_) cameras_.push_back(item->type == LWI_CAMERA ? 1 : 0);
 }
@@ -20,7 +38,7 @@ std::unique_ptr<FeedBatch> FrameFeed::fresh() const {
     b->items = items_.size();
     b->frame.resize(kBatchFrames);
     b->time.resize(kBatchFrames);
-    b->poses.resize(2 * kBatchFrames * items_.size());
+    b->poses.resize(kBatchFrames * items_.size());
     // The fields of view of items that are not cameras stay NaN: only the cameras' are
     // written, frame by frame.
     b->fov.assign(kBatchFrames * items_.size(), std::numeric_limits<double>::quiet_NaN());
@@ -42,20 +60,10 @@ void FrameFeed::capture(int frame, double time) {
     const std::size_t n = items_.size();
     b.frame[f] = frame;
     b.time[f] = time;
-    exchange::Pose *local = &b.poses[2 * n * f];
-    exchange::Pose *keyed = local + n;
-    const bool with_keyed = (needs_ & kKeyed) != 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const host::Item &item = *items_[i];
-        local[i] = local_motion(item, time);
-        // An item without modifiers moves by its keys: its local pose is its keyed one.
-        if (with_keyed)
-            keyed[i] = item.modifiers.empty() || !item.final_motion.evaluated
-                           ? local[i]
-                           : keyed_motion(item, time);
-    }
+    exchange::Pose *local = b.poses.data() + n * f;
+    for (std::size_t i = 0; i < n; ++i) local[i] = local_motion(*items_[i], time);
     if ((needs_ & kFov) != 0) {
-        double *fov = &b.fov[n * f];
+        double *fov = b.fov.data() + n * f;
         for (std::size_t i = 0; i < n; ++i)
             if (cameras_[i] != 0) fov[i] = items_[i]->lens.vertical_fov_at(time);
     }
@@ -80,8 +88,24 @@ void FrameFeed::hand_over() {
         spare_.pop_back();
         filling_->frames = 0;
     }
+    // The loop wakes one sleeping reader, which wakes the next, and so on: waking every
+    // thread at once would cost the loop a call into the system per reader.
+    Slot *first = sleeper_after(nullptr);
     lock.unlock();
-    filled_.notify_all();
+    if (first != nullptr) first->wake.notify_one();
+}
+
+FrameFeed::Slot *FrameFeed::sleeper_after(const Slot *after) {
+    bool past = after == nullptr;
+    for (Slot &s : slots_) {
+        if (past && s.sleeping) return &s;
+        if (&s == after) past = true;
+    }
+    return nullptr;
+}
+
+void FrameFeed::wake_all() {
+    for (Slot &s : slots_) s.wake.notify_all();
 }
 
 bool FrameFeed::release() {
@@ -104,9 +128,16 @@ void FrameFeed::run(Slot &slot) {
         const FeedBatch *batch = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            filled_.wait(lock, [&] {
-                return stopped_ || done_ || slot.next < first_waiting_ + waiting_.size();
-            });
+            while (!stopped_ && !done_ && slot.next >= first_waiting_ + waiting_.size()) {
+                slot.sleeping = true;
+                slot.wake.wait(lock);
+                slot.sleeping = false;
+                // The wake goes on to the next reader that sleeps, whether this one found a
+                // batch or not: it goes from reader to reader in one direction, so it ends,
+                // and no reader that sleeps while a batch waits for it is passed over (a
+                // reader that is busy looks for the batch itself before it sleeps).
+                if (Slot *next = sleeper_after(&slot)) next->wake.notify_one();
+            }
             if (stopped_ || slot.next >= first_waiting_ + waiting_.size()) return;
             batch = waiting_[slot.next - first_waiting_].get();
         }
@@ -128,7 +159,7 @@ void FrameFeed::finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = true;
     }
-    filled_.notify_all();
+    wake_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();
 }
@@ -138,7 +169,7 @@ void FrameFeed::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopped_ = true;
     }
-    filled_.notify_all();
+    wake_all();
     room_.notify_all();
     for (Slot &s : slots_)
         if (s.thread.joinable()) s.thread.join();

@@ -1,7 +1,8 @@
 /// The motion of a bake's frames, read once by the frame loop and shared by the threads of
 /// the outputs that write while the frames come (see cli/bake_output.h).
 ///
-/// Several outputs need the same numbers every frame (an item's final pose, its keyed pose).
+/// Several outputs need the same numbers every frame (an item's final pose in its parent's
+/// space); what each makes of them (offsets from the keys, world poses) it makes itself.
 /// The feed reads every scene item's motion once per frame into a batch that all its readers
 /// read, each on a thread of its own, at its own pace, so that the loop does not read and
 /// copy the same motion once per output into memory the other threads have just read. A
@@ -32,19 +33,35 @@ struct FeedBatch {
     long long first = 0;      ///< index of the first frame held, counted from the bake's first
     std::vector<int> frame;   ///< per frame: its number
     std::vector<double> time; ///< per frame: its time in seconds
-    std::vector<exchange::Pose> poses; ///< per frame: every item's local pose, then its keyed one
+    std::vector<exchange::Pose> poses; ///< per frame: every item's local pose
     std::vector<double> fov;           ///< per frame and item: a camera's vertical field of view
 
     /// Every item's motion in its parent's space at frame `f` of the batch: the final
     /// motion of an item with modifiers, else its keys (local_motion, cli/bake_output.h).
-    const exchange::Pose *local(std::size_t f) const { return poses.data() + 2 * items * f; }
-    /// Every item's keyed motion at frame `f` (keyed_motion), when the readers asked for it.
-    const exchange::Pose *keyed(std::size_t f) const {
-        return poses.data() + 2 * items * f + items;
-    }
+    const exchange::Pose *local(std::size_t f) const { return poses.data() + items * f; }
     /// Item `i`'s vertical field of view (degrees) at frame `f` when a camera and the
     /// readers asked for it, else NaN.
     double fov_of(std::size_t f, std::size_t i) const { return fov[items * f + i]; }
+};
+
+/// The keyed motion of a few items from a copy of their keys, for a reader to evaluate on
+/// its own thread: a key track remembers the last value it gave, so the scene's own tracks
+/// are read by the loop's thread alone. A bake does not change the keys.
+class KeyedCopy {
+public:
+    KeyedCopy() = default;
+    /// Copies the keys of `items`.
+    explicit KeyedCopy(const std::vector<const host::Item *> &items);
+    /// The keyed motion of the `i`th item at `time`, as keyed_motion (cli/bake_output.h)
+    /// reads it from the scene.
+    exchange::Pose at(std::size_t i, double time) const;
+
+private:
+    struct Tracks {
+        host::KeyTrack position[3];
+        host::KeyTrack rotation[3];
+    };
+    std::vector<Tracks> tracks_;
 };
 
 class FrameFeed {
@@ -52,7 +69,7 @@ public:
     /// Called on the reader's thread with each batch, batches in frame order.
     using Reader = std::function<void(const FeedBatch &)>;
     /// What a reader needs besides the local poses.
-    enum Needs : unsigned { kLocal = 0u, kKeyed = 1u, kFov = 2u };
+    enum Needs : unsigned { kLocal = 0u, kFov = 1u };
 
     /// For `items`, the scene's in scene order.
     explicit FrameFeed(const std::vector<host::Item *> &items);
@@ -74,13 +91,20 @@ private:
     static constexpr std::size_t kWaiting = 4; ///< batches that may wait at once
     struct Slot {
         Reader read;
-        std::size_t next = 0; ///< sequence number of the next batch it reads
+        std::size_t next = 0;         ///< sequence number of the next batch it reads
+        bool sleeping = false;        ///< waiting for a batch (under the lock)
+        std::condition_variable wake; ///< what it waits on
         std::thread thread;
     };
     void hand_over();
     void run(Slot &slot);
     /// Lets go of the batches every reader has read (under the lock); true when it did.
     bool release();
+    /// The first reader after `after` (from the first when null) that sleeps, or null
+    /// (under the lock).
+    Slot *sleeper_after(const Slot *after);
+    /// Wakes every reader.
+    void wake_all();
     std::unique_ptr<FeedBatch> fresh() const;
 
     std::vector<host::Item *> items_;
@@ -93,10 +117,9 @@ private:
     std::vector<std::unique_ptr<FeedBatch>> spare_;  ///< read by all, to be filled again
     std::deque<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable filled_; ///< a batch came, or no more come (readers wait)
-    std::condition_variable room_;   ///< a batch was let go (the loop waits)
-    bool done_ = false;              ///< no more batches come
-    bool stopped_ = false;           ///< the readers stop without reading what is left
+    std::condition_variable room_; ///< a batch was let go (the loop waits)
+    bool done_ = false;            ///< no more batches come
+    bool stopped_ = false;         ///< the readers stop without reading what is left
 };
 
 } // namespace tavencam::cli

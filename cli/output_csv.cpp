@@ -1,6 +1,6 @@
 // The motion table output: motion.csv, or motion_ITEM.csv per item when there are several
 // (cli/motion_csv.h), its rows formatted and written by readers of the bake's feed, on up to
-// two threads, items dealt out among them.
+// three threads, items dealt out among them.
 #include "cli/bake_output.h"
 #include "cli/frame_feed.h"
 #include "cli/motion_csv.h"
@@ -38,14 +38,21 @@ public:
                 c.scene_items.begin()));
         const std::size_t threads = std::min(files_.size(), kThreads);
         for (std::size_t t = 0; t < threads; ++t) {
-            c.feed.subscribe(FrameFeed::kKeyed, [this, t, threads, scene_index,
+            // The reader's items, and their keyed motion from its own copy of their keys.
+            std::vector<std::size_t> mine;
+            std::vector<const host::Item *> items;
+            for (std::size_t i = t; i < files_.size(); i += threads) {
+                mine.push_back(i);
+                items.push_back(c.items[i]);
+            }
+            c.feed.subscribe(FrameFeed::kLocal, [this, mine, scene_index, keyed = KeyedCopy(items),
                                                  text = std::string()](const FeedBatch &b) mutable {
-                for (std::size_t i = t; i < files_.size(); i += threads) {
-                    const std::size_t s = scene_index[i];
+                for (std::size_t m = 0; m < mine.size(); ++m) {
+                    const std::size_t i = mine[m];
                     text.clear();
                     for (std::size_t f = 0; f < b.frames; ++f) {
-                        const exchange::Pose &p = b.local(f)[s];
-                        const exchange::Pose &k = b.keyed(f)[s];
+                        const exchange::Pose &p = b.local(f)[scene_index[i]];
+                        const exchange::Pose k = keyed.at(m, b.time[f]);
                         append_motion_csv_row(
                             text, b.frame[f],
                             MotionRow{b.time[f],
@@ -72,7 +79,7 @@ public:
 private:
     std::vector<std::string> paths_;           ///< per item
     std::vector<std::FILE *> files_;           ///< per item, owned by the staged files
-    static constexpr std::size_t kThreads = 2; ///< most threads formatting the tables
+    static constexpr std::size_t kThreads = 3; ///< most threads formatting the tables
 };
 
 } // namespace

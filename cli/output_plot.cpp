@@ -22,9 +22,13 @@ public:
             offsets_ = std::make_unique<Handoff<Record>>(
                 kBatchFrames * c.items.size(),
                 [this, fps = c.fps](const std::vector<Record> &batch) {
+                    host::FinalMotion motion;
                     for (const Record &r : batch) {
+                        motion.time = r.time;
+                        motion.position = r.position;
+                        motion.rotation = r.rotation;
                         const pictures::ItemOffsets o =
-                            keyed_->offsets(static_cast<std::size_t>(r.item), r.motion, fps);
+                            keyed_->offsets(static_cast<std::size_t>(r.item), motion, fps);
                         plot_->add(r.item, r.frame, o.pos, o.rot_deg, o.keyed_speed);
                     }
                 });
@@ -32,8 +36,10 @@ public:
         return true;
     }
     void frame(const BakeContext &c, const BakeFrame &f) override {
-        for (std::size_t i = 0; i < c.items.size(); ++i)
-            offsets_->add(Record{static_cast<int>(i), f.frame, c.items[i]->final_motion});
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            const host::FinalMotion &m = c.items[i]->final_motion;
+            offsets_->add(Record{static_cast<int>(i), f.frame, m.time, m.position, m.rotation});
+        }
     }
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
         if (offsets_ != nullptr) offsets_->finish();
@@ -58,10 +64,12 @@ public:
     }
 
 private:
+    // What the offsets take of an item's final motion at a frame.
     struct Record {
-        int item;                 ///< plot item
-        int frame;                ///< frame number
-        host::FinalMotion motion; ///< the item's final motion at the frame
+        int item;    ///< plot item
+        int frame;   ///< frame number
+        double time; ///< seconds
+        host::Vec3 position, rotation;
     };
     std::unique_ptr<pictures::OffsetPlot> plot_;
     std::unique_ptr<pictures::KeyedMotion> keyed_; ///< the items' keys, read by the thread

@@ -804,6 +804,9 @@ bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
                     row[3 * x + 2] = static_cast<unsigned char>(p);
                 }
             }
+        } else { // nothing is drawn: the encoder's rows are given up, but not unset
+            std::memset(pixels.get() + static_cast<std::ptrdiff_t>(from) * stride, 0,
+                        static_cast<std::size_t>(to - from) * static_cast<std::size_t>(stride));
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -844,7 +847,7 @@ bool OffsetPlot::write_png_in_bands(std::FILE *out, std::string &error) const {
         },
         write_to_file, out);
     if (face != nullptr) cairo_font_face_destroy(face);
-    help(); // the bands left when the encoder stopped early
+    next.store(bands); // an encoder that stopped early leaves the bands after it undrawn
     for (std::thread &t : helpers) t.join();
     if (!first_error.empty()) {
         error = first_error;
@@ -999,7 +1002,7 @@ int OffsetPlot::svg_parts() const {
 }
 
 bool OffsetPlot::draw_svg_in_parts(cairo_surface_t *surface, std::string &document, int &parts,
-                                   std::string &error) const {
+                                   bool join, std::string &error) const {
     std::vector<std::string> documents(static_cast<std::size_t>(parts));
     std::vector<std::string> errors(static_cast<std::size_t>(parts));
     std::vector<char> done(static_cast<std::size_t>(parts), 0);
@@ -1028,7 +1031,7 @@ bool OffsetPlot::draw_svg_in_parts(cairo_surface_t *surface, std::string &docume
             return false;
         }
     documents[0] = std::move(document);
-    if (join_svg_parts(documents, owners, document)) return true;
+    if (join && join_svg_parts(documents, owners, document)) return true;
 
     // Parts this cairo wrote otherwise: the drawing whole, on a surface of its own, with
     // the number of the first part's surface.
@@ -1069,10 +1072,12 @@ bool OffsetPlot::StartedSvg::write(std::string &error, Drawing drawing) {
         return false;
     }
     surface_ = nullptr; // given up by the drawing, whatever it comes to
-    int parts = drawing == Drawing::in_parts ? plot_.svg_parts() : 1;
+    int parts = drawing == Drawing::whole ? 1 : plot_.svg_parts();
     parts_drawn_ = parts;
     if (parts > 1) {
-        if (!plot_.draw_svg_in_parts(surface, document_, parts, error)) return false;
+        if (!plot_.draw_svg_in_parts(surface, document_, parts,
+                                     drawing != Drawing::parts_not_joined, error))
+            return false;
         parts_drawn_ = parts;
     } else if (!draw_with_font(
                    surface, "SVG", [this](cairo_t *cr) { plot_.draw(cr, false); }, error) ||

@@ -57,8 +57,11 @@ public:
 
     /// How the pictures are drawn: in parts on a few threads at once (the PNG in bands of
     /// rows, encoded as they are done; the SVG's curves panel by panel, joined in order),
-    /// or whole on the calling thread. The bytes are the same.
-    enum class Drawing { in_parts, whole };
+    /// or whole on the calling thread. The bytes are the same. `parts_not_joined` draws
+    /// the SVG in parts and then goes the way of parts that do not join, redrawing it
+    /// whole under the first part's surface number: what a cairo that wrote its parts
+    /// otherwise would take (for tests; the PNG takes it as `in_parts`).
+    enum class Drawing { in_parts, whole, parts_not_joined };
     /// Writes the picture as PNG or SVG to `out` (left open). False with a message when
     /// the build has no cairo or the stream cannot be written.
     bool write_png(std::FILE *out, std::string &error, Drawing drawing = Drawing::in_parts) const;
@@ -144,7 +147,7 @@ private:
     // first on `surface` (which writes into `document`), joined into `document`; `parts`
     // becomes 1 when cairo wrote parts that do not join and the drawing was drawn whole.
     int svg_parts() const;
-    bool draw_svg_in_parts(_cairo_surface *surface, std::string &document, int &parts,
+    bool draw_svg_in_parts(_cairo_surface *surface, std::string &document, int &parts, bool join,
                            std::string &error) const;
     // The first row of the rows item `item` can reach: halfway through the gap above it.
     static int item_reach(int item);

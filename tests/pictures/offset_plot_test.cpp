@@ -296,6 +296,33 @@ TEST(OffsetPlot, PicturesDrawnInPartsAreTheWholePicturesByteForByte) {
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_EQ(parts > 1, k.in_parts) << parts << " parts";
         }
+
+        // Parts that do not join: the drawing is redrawn whole under the number of the
+        // surface made first. The numbers of two SVGs started one after the other, the
+        // first drawn so, are as far apart as those of two drawn whole.
+        const auto numbers_apart = [&](Drawing drawing) {
+            std::string first, second;
+            first = written([&](std::FILE *f, std::string &e) {
+                std::unique_ptr<OffsetPlot::StartedSvg> svg = plot.start_svg(f, e);
+                second = written([&](std::FILE *g, std::string &e2) {
+                    std::unique_ptr<OffsetPlot::StartedSvg> after = plot.start_svg(g, e2);
+                    return svg != nullptr && svg->write(e2, drawing) && after != nullptr &&
+                           after->write(e2, Drawing::whole);
+                });
+                return !second.empty();
+            });
+            std::smatch a, b;
+            EXPECT_TRUE(std::regex_search(first, a, surface_number));
+            EXPECT_TRUE(std::regex_search(second, b, surface_number));
+            if (drawing == Drawing::parts_not_joined) {
+                EXPECT_TRUE(std::regex_replace(first, surface_number, "surface") ==
+                            std::regex_replace(svg_whole, surface_number, "surface"));
+            }
+            return a.empty() || b.empty()
+                       ? -1
+                       : std::stoi(b.str(0).substr(7)) - std::stoi(a.str(0).substr(7));
+        };
+        EXPECT_EQ(numbers_apart(Drawing::parts_not_joined), numbers_apart(Drawing::whole));
     }
 }
 
