@@ -8,13 +8,11 @@
 ///    that writes while the frames come reads the frames' motion from the bake's feed
 ///    instead (`BakeContext::feed`, cli/frame_feed.h): it subscribes in `open`, and its
 ///    readers take every frame on threads of their own while the loop goes on evaluating.
-///    One that needs more than the feed holds takes it here and hands it to a thread of
-///    its own (`Handoff`, cli/handoff.h).
+///    One that needs more than the feed holds reads it from the scene here.
 /// 3. `finish`: after the last frame, once the feed's readers have read every frame. It
-///    stops its own thread and opens what it writes at
-///    the end; the writing itself it hands back as jobs, which the bake runs side by side,
-///    one thread each, with the other outputs' jobs. An output made from what the outputs
-///    before it wrote (the preview page reads the shot and the plot back) says so with
+///    opens what it writes at the end; the writing itself it hands back as jobs, which the bake
+///    runs side by side, one thread each, with the other outputs' jobs. An output made from what
+///    the outputs before it wrote (the preview page reads the shot and the plot back) says so with
 ///    `reads_earlier_outputs`: its finish waits for their jobs.
 /// 4. `report`: once everything is committed, one line per file it wrote.
 ///

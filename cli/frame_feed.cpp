@@ -1,29 +1,10 @@
 // The frames' motion, read once by the loop and shared by the outputs' threads.
 #include "cli/frame_feed.h"
 #include "cli/bake_output.h"
-#include "cli/handoff.h"
 
 #include <limits>
 
 namespace tavencam::cli {
-
-KeyedCopy::KeyedCopy(const std::vector<const host::Item *> &items) {
-    for (const host::Item *item : items) {
-        Tracks t;
-        for (int a = 0; a < 3; ++a) {
-            t.position[a] = item->position[a];
-            t.rotation[a] = item->rotation[a];
-        }
-        tracks_.push_back(std::move(t));
-    }
-}
-
-exchange::Pose KeyedCopy::at(std::size_t i, double time) const {
-    const Tracks &t = tracks_[i];
-    return exchange::Pose{
-        {t.position[0].value(time), t.position[1].value(time), t.position[2].value(time)},
-        {t.rotation[0].value(time), t.rotation[1].value(time), t.rotation[2].value(time)}};
-}
 
 FrameFeed::FrameFeed(const std::vector<host::Item *> &items) : items_(items) {
     for (const host::Item *item : items_) cameras_.push_back(item->type == LWI_CAMERA ? 1 : 0);

@@ -26,6 +26,9 @@
 
 namespace tavencam::cli {
 
+/// Frames per batch.
+inline constexpr std::size_t kBatchFrames = 256;
+
 /// A run of frames of every scene item's motion, in the order of the scene's items.
 struct FeedBatch {
     std::size_t items = 0;    ///< scene items
@@ -42,26 +45,6 @@ struct FeedBatch {
     /// Item `i`'s vertical field of view (degrees) at frame `f` when a camera and the
     /// readers asked for it, else NaN.
     double fov_of(std::size_t f, std::size_t i) const { return fov[items * f + i]; }
-};
-
-/// The keyed motion of a few items from a copy of their keys, for a reader to evaluate on
-/// its own thread: a key track remembers the last value it gave, so the scene's own tracks
-/// are read by the loop's thread alone. A bake does not change the keys.
-class KeyedCopy {
-public:
-    KeyedCopy() = default;
-    /// Copies the keys of `items`.
-    explicit KeyedCopy(const std::vector<const host::Item *> &items);
-    /// The keyed motion of the `i`th item at `time`, as keyed_motion (cli/bake_output.h)
-    /// reads it from the scene.
-    exchange::Pose at(std::size_t i, double time) const;
-
-private:
-    struct Tracks {
-        host::KeyTrack position[3];
-        host::KeyTrack rotation[3];
-    };
-    std::vector<Tracks> tracks_;
 };
 
 class FrameFeed {

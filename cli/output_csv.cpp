@@ -45,14 +45,15 @@ public:
                 mine.push_back(i);
                 items.push_back(c.items[i]);
             }
-            c.feed.subscribe(FrameFeed::kLocal, [this, mine, scene_index, keyed = KeyedCopy(items),
+            c.feed.subscribe(FrameFeed::kLocal, [this, mine, scene_index,
+                                                 keyed = host::KeyCopies(items),
                                                  text = std::string()](const FeedBatch &b) mutable {
                 for (std::size_t m = 0; m < mine.size(); ++m) {
                     const std::size_t i = mine[m];
                     text.clear();
                     for (std::size_t f = 0; f < b.frames; ++f) {
                         const exchange::Pose &p = b.local(f)[scene_index[i]];
-                        const exchange::Pose k = keyed.at(m, b.time[f]);
+                        const exchange::Pose k = keyed_motion(keyed[m], b.time[f]);
                         append_motion_csv_row(
                             text, b.frame[f],
                             MotionRow{b.time[f],

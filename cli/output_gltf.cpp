@@ -55,11 +55,12 @@ public:
         // Per frame, every scene item's final pose as the feed holds it, and its keyed pose
         // from the reader's own copy of the keys.
         const std::vector<const host::Item *> items(c.scene_items.begin(), c.scene_items.end());
-        c.feed.subscribe(FrameFeed::kLocal, [this, keyed = KeyedCopy(items),
+        c.feed.subscribe(FrameFeed::kLocal, [this, keyed = host::KeyCopies(items),
                                              poses = std::vector<exchange::Pose>(items.size())](
                                                 const FeedBatch &b) mutable {
             for (std::size_t f = 0; f < b.frames; ++f) {
-                for (std::size_t i = 0; i < poses.size(); ++i) poses[i] = keyed.at(i, b.time[f]);
+                for (std::size_t i = 0; i < poses.size(); ++i)
+                    poses[i] = keyed_motion(keyed[i], b.time[f]);
                 shot_->frame(static_cast<double>(b.frame[f]), b.local(f), poses.data());
             }
         });

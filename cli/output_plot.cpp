@@ -1,10 +1,10 @@
 // The plot output: plot.png + plot.svg, the offsets of the items over the frames
-// (pictures/offset_plot.h). The loop hands each item's final motion to a thread that
-// takes the offsets from its own copy of the keyed motion and records them in the plot
-// as the frames come; only the drawing is left for the end, the SVG and the PNG side by
-// side, each on a thread of its own.
+// (pictures/offset_plot.h). A reader of the bake's feed takes each item's offsets from its
+// final motion and its own copy of the keyed motion and records them in the plot as the
+// frames come; only the drawing is left for the end, the SVG and the PNG side by side,
+// each on a thread of its own.
 #include "cli/bake_output.h"
-#include "cli/handoff.h"
+#include "cli/frame_feed.h"
 #include "pictures/offset_plot.h"
 
 namespace tavencam::cli {
@@ -17,32 +17,31 @@ public:
         std::vector<std::string> names;
         for (host::Item *item : c.items) names.push_back(item->name);
         plot_ = std::make_unique<pictures::OffsetPlot>(names, c.range.first, c.range.last, c.fps);
-        if (!c.items.empty()) {
-            keyed_ = std::make_unique<pictures::KeyedMotion>(c.items);
-            offsets_ = std::make_unique<Handoff<Record>>(
-                kBatchFrames * c.items.size(),
-                [this, fps = c.fps](const std::vector<Record> &batch) {
-                    host::FinalMotion motion;
-                    for (const Record &r : batch) {
-                        motion.time = r.time;
-                        motion.position = r.position;
-                        motion.rotation = r.rotation;
-                        const pictures::ItemOffsets o =
-                            keyed_->offsets(static_cast<std::size_t>(r.item), motion, fps);
-                        plot_->add(r.item, r.frame, o.pos, o.rot_deg, o.keyed_speed);
-                    }
-                });
-        }
+        if (c.items.empty()) return true;
+        // The feed holds every scene item's local pose: for a baked item, its final motion
+        // at the frame's time.
+        std::vector<std::size_t> scene_index;
+        for (host::Item *item : c.items)
+            for (std::size_t j = 0; j < c.scene_items.size(); ++j)
+                if (c.scene_items[j] == item) scene_index.push_back(j);
+        c.feed.subscribe(FrameFeed::kLocal, [this, scene_index, fps = c.fps,
+                                             keyed = pictures::KeyedMotion(c.items)](
+                                                const FeedBatch &b) {
+            host::FinalMotion motion;
+            for (std::size_t f = 0; f < b.frames; ++f)
+                for (std::size_t i = 0; i < scene_index.size(); ++i) {
+                    const exchange::Pose &p = b.local(f)[scene_index[i]];
+                    motion.time = b.time[f];
+                    motion.position = host::Vec3{p.position[0], p.position[1], p.position[2]};
+                    motion.rotation = host::Vec3{p.hpb[0], p.hpb[1], p.hpb[2]};
+                    const pictures::ItemOffsets o = keyed.offsets(i, motion, fps);
+                    plot_->add(static_cast<int>(i), b.frame[f], o.pos, o.rot_deg, o.keyed_speed);
+                }
+        });
         return true;
     }
-    void frame(const BakeContext &c, const BakeFrame &f) override {
-        for (std::size_t i = 0; i < c.items.size(); ++i) {
-            const host::FinalMotion &m = c.items[i]->final_motion;
-            offsets_->add(Record{static_cast<int>(i), f.frame, m.time, m.position, m.rotation});
-        }
-    }
+    void frame(const BakeContext &, const BakeFrame &) override {}
     bool finish(BakeContext &c, std::vector<FinishJob> &jobs, std::string &error) override {
-        if (offsets_ != nullptr) offsets_->finish();
         std::FILE *png = c.files.open(c.path_of(c.stem("plot") + ".png"), error);
         if (png == nullptr) return false;
         std::FILE *svg = c.files.open(c.path_of(c.stem("plot") + ".svg"), error);
@@ -64,16 +63,7 @@ public:
     }
 
 private:
-    // What the offsets take of an item's final motion at a frame.
-    struct Record {
-        int item;    ///< plot item
-        int frame;   ///< frame number
-        double time; ///< seconds
-        host::Vec3 position, rotation;
-    };
     std::unique_ptr<pictures::OffsetPlot> plot_;
-    std::unique_ptr<pictures::KeyedMotion> keyed_; ///< the items' keys, read by the thread
-    std::unique_ptr<Handoff<Record>> offsets_;     ///< declared after the plot and keys it uses
     std::unique_ptr<pictures::OffsetPlot::StartedSvg> svg_; ///< made at the finish
 };
 

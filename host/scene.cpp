@@ -94,6 +94,56 @@ Axes axes_of_rotation(const Vec3 &hpb) {
     return a;
 }
 
+KeyCopies::KeyCopies(const std::vector<const Item *> &items) {
+    copy(items);
+}
+
+KeyCopies::KeyCopies(const std::vector<Item *> &items) {
+    copy(std::vector<const Item *>(items.begin(), items.end()));
+}
+
+KeyCopies::KeyCopies(const KeyCopies &other) {
+    *this = other;
+}
+
+KeyCopies &KeyCopies::operator=(const KeyCopies &other) {
+    if (this == &other) return *this;
+    std::vector<const Item *> items;
+    for (std::size_t i = 0; i < other.count_; ++i) items.push_back(other.copies_[i].get());
+    copy(items);
+    return *this;
+}
+
+KeyCopies::~KeyCopies() = default;
+
+void KeyCopies::copy(const std::vector<const Item *> &items) {
+    copies_.clear();
+    count_ = items.size();
+    std::vector<const Item *> originals;
+    std::unordered_map<const Item *, Item *> copy_of;
+    const auto add = [&](const Item &item) {
+        auto c = std::make_unique<Item>();
+        for (int i = 0; i < 3; ++i) {
+            c->position[i] = item.position[i];
+            c->rotation[i] = item.rotation[i];
+        }
+        copy_of.emplace(&item, c.get());
+        originals.push_back(&item);
+        copies_.push_back(std::move(c));
+    };
+    // Every item given gets a copy of its own, in order, even one given twice; the
+    // parents' copies follow, one for each parent not given.
+    for (const Item *item : items) {
+        add(*item);
+    }
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const Item *parent = originals[i]->parent;
+        if (parent == nullptr) continue;
+        if (copy_of.find(parent) == copy_of.end()) add(*parent);
+        copies_[i]->parent = copy_of.at(parent);
+    }
+}
+
 LWItemInfo Scene::item_info_{};
 
 Scene::Scene(ChannelService &channels, Diagnostics &diagnostics)

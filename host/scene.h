@@ -88,6 +88,35 @@ struct Item {
     Vec3 keyed_rotation(double time) const;
 };
 
+/// Copies of some items' keys and of their parents', for reading on another thread while
+/// the scene goes on evaluating: a key track remembers the value it gave last, so one
+/// thread at a time reads a track. Copy `i` is an item holding the keys of the `i`th item
+/// given, its parent a copy of the item's parent (copied once, after the items), so
+/// Item::keyed_position and Scene::world_position read it as they read the item. The
+/// copies hold the keys alone (no name, lens, modifiers or final motion). Copying the
+/// copies copies them again: two copies are never one.
+class KeyCopies {
+public:
+    KeyCopies() = default;
+    explicit KeyCopies(const std::vector<const Item *> &items);
+    explicit KeyCopies(const std::vector<Item *> &items);
+    KeyCopies(const KeyCopies &other);
+    KeyCopies &operator=(const KeyCopies &other);
+    KeyCopies(KeyCopies &&) noexcept = default;
+    KeyCopies &operator=(KeyCopies &&) noexcept = default;
+    ~KeyCopies();
+
+    /// The copy of the `i`th item given.
+    const Item &operator[](std::size_t i) const { return *copies_[i]; }
+    /// Items given.
+    std::size_t size() const { return count_; }
+
+private:
+    void copy(const std::vector<const Item *> &items);
+    std::vector<std::unique_ptr<Item>> copies_; ///< the items given, then their parents
+    std::size_t count_ = 0;                     ///< items given
+};
+
 /// The three world axes of an item.
 struct Axes {
     Vec3 right, up, forward;

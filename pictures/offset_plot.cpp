@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <unordered_map>
 #include <numbers>
 #include <utility>
 
@@ -193,34 +192,8 @@ ItemOffsets item_offsets(const Scene &, const Item &item, double fps) {
     return offsets_of(item, item.final_motion, fps);
 }
 
-KeyedMotion::KeyedMotion(const std::vector<Item *> &items) {
-    // The items' copies come first, in order, then the parents', each copied once; the
-    // copies' parents are copies.
-    std::vector<const Item *> originals;
-    std::unordered_map<const Item *, Item *> copy_of;
-    const auto add = [&](const Item &item) {
-        auto copy = std::make_unique<Item>();
-        for (int i = 0; i < 3; ++i) {
-            copy->position[i] = item.position[i];
-            copy->rotation[i] = item.rotation[i];
-        }
-        copy_of.emplace(&item, copy.get());
-        originals.push_back(&item);
-        copies_.push_back(std::move(copy));
-    };
-    for (const Item *item : items) add(*item);
-    for (std::size_t i = 0; i < copies_.size(); ++i) {
-        const Item *parent = originals[i]->parent;
-        if (parent == nullptr) continue;
-        if (copy_of.find(parent) == copy_of.end()) add(*parent);
-        copies_[i]->parent = copy_of.at(parent);
-    }
-}
-
-KeyedMotion::~KeyedMotion() = default;
-
 ItemOffsets KeyedMotion::offsets(std::size_t index, const FinalMotion &final, double fps) const {
-    return offsets_of(*copies_[index], final, fps);
+    return offsets_of(copies_[index], final, fps);
 }
 
 void add_item_offsets(OffsetPlot &plot, int index, const Scene &scene, const Item &item,

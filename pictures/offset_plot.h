@@ -17,6 +17,8 @@
 #ifndef TAVENCAM_PICTURES_OFFSET_PLOT_H
 #define TAVENCAM_PICTURES_OFFSET_PLOT_H
 
+#include "host/scene.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,12 +26,6 @@
 
 struct _cairo;
 struct _cairo_surface;
-
-namespace tavencam::host {
-class Scene;
-struct Item;
-struct FinalMotion;
-} // namespace tavencam::host
 
 namespace tavencam::pictures {
 
@@ -178,17 +174,14 @@ ItemOffsets item_offsets(const host::Scene &scene, const host::Item &item, doubl
 class KeyedMotion {
 public:
     /// Copies the keys of `items` and of their parents.
-    explicit KeyedMotion(const std::vector<host::Item *> &items);
-    ~KeyedMotion();
-    KeyedMotion(const KeyedMotion &) = delete;
-    KeyedMotion &operator=(const KeyedMotion &) = delete;
+    explicit KeyedMotion(const std::vector<host::Item *> &items) : copies_(items) {}
 
     /// item_offsets of item `index` of those copied, at its final motion `final` (what the
     /// item's `final_motion` held after an evaluation).
     ItemOffsets offsets(std::size_t index, const host::FinalMotion &final, double fps) const;
 
 private:
-    std::vector<std::unique_ptr<host::Item>> copies_; ///< the items, then their parents
+    host::KeyCopies copies_; ///< the items' keys and their parents'
 };
 
 /// Records `item` of `scene`, just evaluated at `frame`, as plot item `index`: its final

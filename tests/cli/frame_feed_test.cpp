@@ -3,7 +3,6 @@
 // far behind the loop it falls; a copy of the keys gives a reader the scene's keyed motion.
 #include "cli/bake_output.h"
 #include "cli/frame_feed.h"
-#include "cli/handoff.h"
 #include "host/host.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ struct Read {
     std::vector<int> frames;
     std::vector<double> times;
     std::vector<exchange::Pose> local, keyed; ///< per frame, every item
-    cli::KeyedCopy keys;                      ///< the reader's copy of the items' keys
+    host::KeyCopies keys;                     ///< the reader's copy of the items' keys
     std::vector<double> fov;                  ///< per frame, every item
 };
 
@@ -33,7 +32,7 @@ void record(Read &r, const cli::FeedBatch &b) {
         r.times.push_back(b.time[f]);
         for (std::size_t i = 0; i < b.items; ++i) {
             r.local.push_back(b.local(f)[i]);
-            r.keyed.push_back(r.keys.at(i, b.time[f]));
+            r.keyed.push_back(cli::keyed_motion(r.keys[i], b.time[f]));
             r.fov.push_back(b.fov_of(f, i));
         }
     }
@@ -64,7 +63,7 @@ TEST(FrameFeed, EveryReaderReadsEveryFrameInOrderWhateverItsPace) {
     // short one.
     // Each reads the keyed motion from its own copy of the keys, on its own thread.
     Read fast, slow;
-    fast.keys = slow.keys = cli::KeyedCopy({&rig, &cam});
+    fast.keys = slow.keys = host::KeyCopies(items);
     const int first = -7;
     const int count = static_cast<int>(5 * cli::kBatchFrames + 17);
     {
