@@ -224,4 +224,56 @@ TEST(ItemService, ParentSpaceAndWorldValuesThroughAParentChain) {
     EXPECT_TRUE(host.diagnostics().empty()) << host.diagnostics().summary();
 }
 
+// Copies of keys read on another thread: each copy's parents are copies of its own, a copy
+// of the copies shares nothing with them, and every copy reads as the scene does, however
+// the scene's keys change afterwards.
+TEST(KeyCopies, ReadAsTheSceneAndShareNothing) {
+    Host host;
+    auto &scene = host.scene();
+    Item &rig = scene.add_item(LWI_OBJECT, "Rig");
+    rig.key_position(0.0, 1, 2, 3);
+    rig.key_position(2.0, 5, 2, -1);
+    rig.key_rotation(0.0, 0.3, 0.1, 0);
+    rig.key_rotation(2.0, -0.4, 0, 0.2);
+    Item &arm = scene.add_item(LWI_OBJECT, "Arm", &rig);
+    arm.key_position(0.0, 0, 1, 0);
+    arm.key_rotation(1.0, 0, 0.5, 0);
+    Item &cam = scene.add_item(LWI_CAMERA, "Cam", &arm);
+    cam.key_position(0.0, 0.5, 0, 2);
+    cam.key_position(1.5, -0.5, 0.2, 2);
+    cam.key_rotation(0.0, 0.1, 0, 0);
+
+    // The camera given twice and before its grandparent, the arm not at all.
+    const tavencam::host::KeyCopies copies(std::vector<Item *>{&cam, &rig, &cam});
+    const tavencam::host::KeyCopies again = copies;
+    ASSERT_EQ(copies.size(), 3u);
+    ASSERT_EQ(again.size(), 3u);
+    for (const tavencam::host::KeyCopies *k : {&copies, &again}) {
+        const Item &c = (*k)[0];
+        ASSERT_NE(c.parent, nullptr);         // a copy of the arm
+        ASSERT_NE(c.parent->parent, nullptr); // the rig's copy, given second
+        EXPECT_EQ(c.parent->parent, &(*k)[1]);
+        EXPECT_EQ((*k)[2].parent, c.parent); // the second camera shares its parents
+        EXPECT_NE(&c, &cam);
+    }
+    EXPECT_NE(&again[0], &copies[0]);
+    EXPECT_NE(again[0].parent, copies[0].parent);
+
+    for (double t : {-1.0, 0.0, 0.25, 1.0, 1.75, 3.0})
+        for (const Item *c : {&copies[0], &again[2]}) {
+            const tavencam::host::Vec3 a = tavencam::host::Scene::world_position(cam, t);
+            const tavencam::host::Vec3 b = tavencam::host::Scene::world_position(*c, t);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.z, b.z);
+            const tavencam::host::Vec3 r = c->keyed_rotation(t), q = cam.keyed_rotation(t);
+            EXPECT_EQ(r.x, q.x);
+            EXPECT_EQ(r.y, q.y);
+            EXPECT_EQ(r.z, q.z);
+        }
+    // The copies keep the keys they were made with.
+    rig.key_position(1.0, 100, 100, 100);
+    EXPECT_EQ(tavencam::host::Scene::world_position(copies[1], 1.0).x, 3.0);
+}
+
 } // namespace
