@@ -57,6 +57,19 @@ struct Scene {
     }
 };
 
+/// One evaluation of whole frame `n` of `scene`, as a host makes it: the frame's own inputs,
+/// and the scene as the source of the frames the engine replays.
+FinalMotion evaluate_frame(const MotionSettings &settings, MotionState &state, Scene &scene,
+                           const ReplaySource &source, int n) {
+    StepInputs in{};
+    in.time = n / kFps;
+    in.frames_per_second = kFps;
+    Scene::keyed_at(&scene, in.time, in.keyed);
+    Scene::sample_at(&scene, in.time, in.sample);
+    in.replay = &source;
+    return evaluate_step(settings, state, in);
+}
+
 /// Every layer, both springs and their curves, the rig's own terms, every limit, the trail.
 MotionSettings everything_on() {
     test::EngineInstance inst{};
@@ -110,15 +123,9 @@ void run_case(const MotionSettings &settings, Scene &scene, int first, const std
     MotionState state{};
     init_motion_state(state);
     auto eval = [&](int n) {
-        StepInputs in{};
-        in.time = n / kFps;
-        in.frames_per_second = kFps;
-        Scene::keyed_at(&scene, in.time, in.keyed);
-        Scene::sample_at(&scene, in.time, in.sample);
-        in.replay = &source;
-        const FinalMotion out = evaluate_step(settings, state, in);
+        const FinalMotion out = evaluate_frame(settings, state, scene, source, n);
         ASSERT_TRUE(every_value_finite(state)) << name << ", state after frame " << n;
-        if (!scene.bad_at(in.time)) {
+        if (!scene.bad_at(n / kFps)) {
             ASSERT_TRUE(finite(out)) << name << ", output of frame " << n;
         }
     };
@@ -198,13 +205,7 @@ TEST(FiniteState, AJumpThroughBadFramesEndsWherePlayingEveryFrameEnds) {
         Scene scene{test::sample_of(settings), c.bad};
         const ReplaySource source{&scene, Scene::keyed_at, Scene::sample_at};
         auto eval = [&](MotionState &state, int n) {
-            StepInputs in{};
-            in.time = n / kFps;
-            in.frames_per_second = kFps;
-            Scene::keyed_at(&scene, in.time, in.keyed);
-            Scene::sample_at(&scene, in.time, in.sample);
-            in.replay = &source;
-            return evaluate_step(settings, state, in);
+            return evaluate_frame(settings, state, scene, source, n);
         };
         MotionState played{}, jumped{};
         init_motion_state(played);
