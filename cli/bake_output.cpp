@@ -4,6 +4,7 @@
 
 #include "pictures/offset_plot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -41,6 +42,14 @@ std::string unique_file(std::set<std::string> &taken, const std::string &stem,
     for (int n = 2; taken.count(file) != 0; ++n) file = stem + "_" + std::to_string(n) + ext;
     taken.insert(file);
     return file;
+}
+
+std::vector<std::size_t> scene_places(const BakeContext &c) {
+    std::vector<std::size_t> places;
+    for (const host::Item *item : c.items)
+        places.push_back(static_cast<std::size_t>(
+            std::find(c.scene_items.begin(), c.scene_items.end(), item) - c.scene_items.begin()));
+    return places;
 }
 
 namespace {

@@ -128,6 +128,9 @@ std::string safe_name(const std::string &name);
 /// "STEM.EXT", numbered "STEM_2.EXT" when an earlier file in `taken` took the name.
 std::string unique_file(std::set<std::string> &taken, const std::string &stem,
                         const std::string &ext);
+/// Each baked item's place among the scene's items (`BakeContext::items` in
+/// `BakeContext::scene_items`), where the feed's batches hold its motion.
+std::vector<std::size_t> scene_places(const BakeContext &c);
 /// An item's motion in its parent's space at the evaluated time: the final motion for an
 /// item with modifiers, else its keys.
 exchange::Pose local_motion(const host::Item &item, double time);

@@ -34,11 +34,7 @@ public:
                                   : static_cast<int>(std::find(c.scene_items.begin(),
                                                                c.scene_items.end(), item->parent) -
                                                      c.scene_items.begin()));
-        std::vector<std::size_t> scene_index;
-        for (host::Item *item : c.items)
-            scene_index.push_back(static_cast<std::size_t>(
-                std::find(c.scene_items.begin(), c.scene_items.end(), item) -
-                c.scene_items.begin()));
+        const std::vector<std::size_t> scene_index = scene_places(c);
         // The items are dealt out over a few of the feed's readers, each writing the files
         // of its own items, so that the text keeps up with the frame loop. A camera's
         // vertical field of view goes out per frame, keyed or not.

@@ -31,11 +31,7 @@ public:
         // Formatting the numbers is the slow part (13 shortest forms a row): the items are
         // dealt out over a few of the feed's readers, each writing the files of its own
         // items, so that the tables keep up with the frame loop.
-        std::vector<std::size_t> scene_index;
-        for (host::Item *item : c.items)
-            scene_index.push_back(static_cast<std::size_t>(
-                std::find(c.scene_items.begin(), c.scene_items.end(), item) -
-                c.scene_items.begin()));
+        const std::vector<std::size_t> scene_index = scene_places(c);
         const std::size_t threads = std::min(files_.size(), kThreads);
         for (std::size_t t = 0; t < threads; ++t) {
             // The reader's items, and their keyed motion from its own copy of their keys.

@@ -20,10 +20,7 @@ public:
         if (c.items.empty()) return true;
         // The feed holds every scene item's local pose: for a baked item, its final motion
         // at the frame's time.
-        std::vector<std::size_t> scene_index;
-        for (host::Item *item : c.items)
-            for (std::size_t j = 0; j < c.scene_items.size(); ++j)
-                if (c.scene_items[j] == item) scene_index.push_back(j);
+        const std::vector<std::size_t> scene_index = scene_places(c);
         c.feed.subscribe(FrameFeed::kLocal, [this, scene_index, fps = c.fps,
                                              keyed = pictures::KeyedMotion(c.items)](
                                                 const FeedBatch &b) {
