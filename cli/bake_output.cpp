@@ -52,6 +52,17 @@ std::vector<std::size_t> scene_places(const BakeContext &c) {
     return places;
 }
 
+std::vector<int> scene_parents(const BakeContext &c) {
+    std::vector<int> parents;
+    for (const host::Item *item : c.scene_items)
+        parents.push_back(item->parent == nullptr
+                              ? -1
+                              : static_cast<int>(std::find(c.scene_items.begin(),
+                                                           c.scene_items.end(), item->parent) -
+                                                 c.scene_items.begin()));
+    return parents;
+}
+
 namespace {
 
 exchange::Pose pose_of(const host::Vec3 &p, const host::Vec3 &hpb) {

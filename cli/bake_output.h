@@ -131,6 +131,8 @@ std::string unique_file(std::set<std::string> &taken, const std::string &stem,
 /// Each baked item's place among the scene's items (`BakeContext::items` in
 /// `BakeContext::scene_items`), where the feed's batches hold its motion.
 std::vector<std::size_t> scene_places(const BakeContext &c);
+/// Each scene item's parent's place among the scene's items, -1 for an item without one.
+std::vector<int> scene_parents(const BakeContext &c);
 /// An item's motion in its parent's space at the evaluated time: the final motion for an
 /// item with modifiers, else its keys.
 exchange::Pose local_motion(const host::Item &item, double time);

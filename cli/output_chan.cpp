@@ -27,13 +27,7 @@ public:
         }
         // An item's world pose is made from the local poses of the item and its parents, as
         // world_motion makes it from the scene.
-        std::vector<int> parents;
-        for (const host::Item *item : c.scene_items)
-            parents.push_back(item->parent == nullptr
-                                  ? -1
-                                  : static_cast<int>(std::find(c.scene_items.begin(),
-                                                               c.scene_items.end(), item->parent) -
-                                                     c.scene_items.begin()));
+        const std::vector<int> parents = scene_parents(c);
         const std::vector<std::size_t> scene_index = scene_places(c);
         // The items are dealt out over a few of the feed's readers, each writing the files
         // of its own items, so that the text keeps up with the frame loop. A camera's

@@ -27,10 +27,10 @@ public:
         gltf_path_ = c.path_of(stem + (binary_ ? ".glb" : ".gltf"));
         bin_path_ = c.path_of(stem + ".bin");
         std::vector<exchange::ShotItem> shot_items;
-        for (host::Item *item : c.scene_items) {
-            int parent = -1;
-            for (std::size_t j = 0; j < c.scene_items.size(); ++j)
-                if (c.scene_items[j] == item->parent) parent = static_cast<int>(j);
+        const std::vector<int> parents = scene_parents(c);
+        for (std::size_t i = 0; i < c.scene_items.size(); ++i) {
+            const host::Item *item = c.scene_items[i];
+            const int parent = parents[i];
             // A camera's lens as it is at the first frame: a glTF camera holds one.
             const host::Lens &lens = item->lens;
             const double yfov = lens.vertical_fov_at(c.host.frame_time(c.range.first));
